@@ -1,0 +1,45 @@
+#pragma once
+// The system code page: the character set that every std::string of the system holds.
+// On Linux it is the locale's character set (UTF-8 on most machines, and wherever the
+// locale names none, as the C locale does); Big5 under a zh_TW.BIG5 locale. It is read
+// once, at the first use; tests may replace it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class TCodePageKind {
+  SingleByte,  // one byte a character (ISO 8859-x, CP125x)
+  Utf8,
+  DoubleByte,  // lead byte plus one trail byte (Big5, GBK, Shift-JIS, EUC-KR)
+};
+
+struct TCodePage {
+  std::string Name;  // iconv's name, e.g. "UTF-8", "BIG5"
+  TCodePageKind Kind = TCodePageKind::Utf8;
+};
+
+const TCodePage& SystemCodePage();
+// Replaces the system code page (tests; a program reads it from its locale).
+void SetSystemCodePage(const std::string& iconvName);
+
+// True when b starts a two-byte character in a double-byte code page.
+bool IsLeadByte(unsigned char b);
+// Byte length of the character that starts at pos (at least 1, at most what remains).
+std::size_t CharLength(std::string_view s, std::size_t pos);
+// The longest prefix of s of at most maxBytes bytes that ends on a character boundary.
+std::string CutAtCharBoundary(std::string_view s, std::size_t maxBytes);
+
+// Case mapping of the letters A..Z and a..z only: bytes of multi-byte characters are
+// never touched, so a trail byte that happens to look like a letter stays as it is.
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+// Case-insensitive comparison with the same rule; <0, 0 or >0.
+int AnsiCompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+
+// Conversions between the system code page and UTF-8 (the Qt boundary and the data
+// layer). A byte sequence that is not valid in its code page becomes '?'.
+std::string SystemToUtf8(std::string_view s);
+std::string Utf8ToSystem(std::string_view s);
+// One Unicode code point as the system code page's bytes ('?' when it has none).
+std::string CodePointToSystem(char32_t cp);
