@@ -1,0 +1,69 @@
+#include "Metafile.h"
+
+#include <cstring>
+
+#include "platform/rtl/Streams.h"
+
+namespace {
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+}  // namespace
+
+TEmfHeader TMetafile::ParseHeader(const std::uint8_t* data, std::size_t size) {
+  if (size < kEmfHeaderMinSize) throw EInvalidGraphic(kInvalidMetafile);
+  TEmfHeader h;
+  if (U32(data) != kEmrHeader) throw EInvalidGraphic(kInvalidMetafile);
+  h.Size = U32(data + 4);
+  for (int i = 0; i < 4; ++i) h.Bounds[i] = I32(data + 8 + 4 * i);
+  for (int i = 0; i < 4; ++i) h.Frame[i] = I32(data + 24 + 4 * i);
+  if (U32(data + 40) != kEmfSignature) throw EInvalidGraphic(kInvalidMetafile);
+  h.Version = U32(data + 44);
+  h.Bytes = U32(data + 48);
+  h.Records = U32(data + 52);
+  h.Handles = static_cast<std::uint16_t>(data[56] | (data[57] << 8));
+  h.DescriptionLength = U32(data + 60);
+  h.DescriptionOffset = U32(data + 64);
+  h.PaletteEntries = U32(data + 68);
+  h.DevicePixels[0] = I32(data + 72);
+  h.DevicePixels[1] = I32(data + 76);
+  h.DeviceMillimeters[0] = I32(data + 80);
+  h.DeviceMillimeters[1] = I32(data + 84);
+  if (h.Size < kEmfHeaderMinSize || h.Size % 4 != 0 || h.Bytes < h.Size || h.Bytes % 4 != 0 ||
+      h.Bytes > kEmfMaxBytes || h.Records < 1)
+    throw EInvalidGraphic(kInvalidMetafile);
+  return h;
+}
+
+void TMetafile::SetBytes(std::vector<std::uint8_t> bytes) {
+  TEmfHeader h = ParseHeader(bytes.data(), bytes.size());
+  if (h.Bytes != bytes.size()) throw EInvalidGraphic(kInvalidMetafile);
+  header_ = h;
+  bytes_ = std::move(bytes);
+  width_ = h.Bounds[2] - h.Bounds[0] + 1;
+  height_ = h.Bounds[3] - h.Bounds[1] + 1;
+}
+
+void TMetafile::Clear() {
+  bytes_.clear();
+  header_ = TEmfHeader{};
+}
+
+void TMetafile::LoadFromStream(TStream& stream) {
+  std::uint8_t head[kEmfHeaderMinSize];
+  if (stream.Read(head, sizeof head) != static_cast<std::int64_t>(sizeof head))
+    throw EInvalidGraphic(kInvalidMetafile);
+  TEmfHeader h = ParseHeader(head, sizeof head);
+  std::vector<std::uint8_t> bytes(h.Bytes);
+  std::memcpy(bytes.data(), head, sizeof head);
+  std::int64_t rest = static_cast<std::int64_t>(h.Bytes) - static_cast<std::int64_t>(sizeof head);
+  if (rest > 0 && stream.Read(bytes.data() + sizeof head, rest) != rest)
+    throw EInvalidGraphic(kInvalidMetafile);
+  SetBytes(std::move(bytes));
+}
+
+void TMetafile::SaveToStream(TStream& stream) const {
+  if (!bytes_.empty()) stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
+}
