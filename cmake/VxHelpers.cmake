@@ -47,11 +47,13 @@ function(vx_add_library)
 endfunction()
 
 # vx_add_test_folder(NAME name LIBS ... [LABELS ...])
-# One test executable from every *Test.cpp in the folder, when there is any.
+# One test executable from every .cpp in the folder (tests and their helpers), when there
+# is any *Test.cpp.
 function(vx_add_test_folder)
   cmake_parse_arguments(F "" "NAME" "LIBS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
-  if(sources)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  if(tests)
     vx_add_test(NAME ${F_NAME} SOURCES ${sources} LIBS ${F_LIBS} LABELS ${F_LABELS})
   endif()
 endfunction()

@@ -70,7 +70,9 @@ struct TMethodRef {
   bool operator==(const TMethodRef& other) const { return Name == other.Name; }
 };
 
-enum class TPropKind { Integer, Float, String, Boolean, Enum, Set, Object, Component, Event };
+// Inert: a property that window definitions carry but that has no effect here (designer
+// settings such as PixelsPerInch or an input-method name); any value is accepted and dropped.
+enum class TPropKind { Integer, Float, String, Boolean, Enum, Set, Object, Component, Event, Inert };
 
 using TPropValue = std::variant<std::monostate, std::int64_t, long double, std::string, bool,
                                 TObject*, TMethodRef>;
@@ -288,6 +290,17 @@ TPropInfo Event(std::string name, TEvent<Sig> C::*field) {
     e.Handler = m.Fn.has_value() ? std::any_cast<std::function<Sig>>(m.Fn) : std::function<Sig>();
   };
   p.Default = TMethodRef{};
+  return p;
+}
+
+// A property accepted from the stream and dropped; never written.
+inline TPropInfo Inert(std::string name) {
+  TPropInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::Inert;
+  p.Get = [](TObject&) -> TPropValue { return std::monostate(); };
+  p.Set = [](TObject&, const TPropValue&) {};
+  p.Stored = [](TObject&) { return false; };
   return p;
 }
 

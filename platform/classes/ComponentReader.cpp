@@ -336,6 +336,8 @@ class TTextReader {
           }
         BadValue(v);
       }
+      case TPropKind::Inert:
+        return;
       case TPropKind::Object:
         BadValue(v);
     }

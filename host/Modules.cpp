@@ -1,0 +1,28 @@
+#include "host/Modules.h"
+
+#include "platform/forms/Forms.h"
+
+namespace {
+
+struct TModule {
+  const char* Name;
+  void (*Start)();
+  void (*Stop)();
+};
+
+// Modules without start-up work (the filter edit control, the main window) have no row.
+const TModule kModules[] = {
+    {"forms", InitializeFormsModule, nullptr},
+};
+
+}  // namespace
+
+void StartModules() {
+  for (const TModule& m : kModules)
+    if (m.Start) m.Start();
+}
+
+void StopModules() {
+  for (auto it = std::rbegin(kModules); it != std::rend(kModules); ++it)
+    if (it->Stop) it->Stop();
+}

@@ -1,0 +1,58 @@
+object Form1: TForm1
+  Left = 194
+  Top = 107
+  Width = 726
+  Height = 480
+  Caption = 'Form1'
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -19
+  Font.Name = #27161#26999#39636
+  Font.Style = []
+  OldCreateOrder = False
+  Scaled = False
+  OnCreate = FormCreate
+  PixelsPerInch = 96
+  TextHeight = 19
+  object PageControl1: TPageControl
+    Left = 0
+    Top = 0
+    Width = 718
+    Height = 446
+    ActivePage = TabSheet1
+    Align = alClient
+    TabOrder = 0
+    object TabSheet1: TTabSheet
+      Caption = 'TabSheet1'
+      object Panel1: TPanel
+        Left = 0
+        Top = 0
+        Width = 710
+        Height = 378
+        Align = alClient
+        TabOrder = 0
+      end
+      object Panel2: TPanel
+        Left = 0
+        Top = 378
+        Width = 710
+        Height = 41
+        Align = alBottom
+        TabOrder = 1
+        object BitBtn1: TBitBtn
+          Left = 8
+          Top = 8
+          Width = 75
+          Height = 25
+          Caption = #38928#35261
+          TabOrder = 0
+        end
+      end
+    end
+    object TabSheet2: TTabSheet
+      Caption = 'TabSheet2'
+      ImageIndex = 1
+    end
+  end
+end

@@ -1,0 +1,185 @@
+#pragma once
+// Controls: components with bounds, a parent, a font, a colour and a caption. Only what a
+// person sees has a Qt widget peer; a control whose class makes no peer (the report's
+// bands and printables) stays a plain object that a worker thread may use.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classes/Component.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+
+class QWidget;
+class TWinControl;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+extern const TEnumInfo AlignNames;
+extern const TEnumInfo AnchorNames;
+extern const TEnumInfo AlignmentNames;
+
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+  virtual int ClientWidth() const { return width_; }
+  virtual int ClientHeight() const { return height_; }
+  virtual void SetClientWidth(int v) { SetWidth(v); }
+  virtual void SetClientHeight(int v) { SetHeight(v); }
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign v);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors v) { anchors_ = v; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool v);
+
+  // The caption of labels, panels, buttons and forms; the text of edit boxes.
+  const std::string& Text() const { return text_; }
+  virtual void SetText(const std::string& v);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor v);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool v);
+  TFont& Font() { return *font_; }
+  const TFont& Font() const { return *font_; }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
+
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& v) { hint_ = v; UpdatePeer(); }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool v) { showHint_ = v; }
+
+  TNotifyEvent OnClick;
+  virtual void Click();
+
+  // Captions of labels, panels and buttons follow the name while they equal it.
+  void SetName(const std::string& newName) override;
+
+  // ---- the widget peer (user-interface thread only)
+  QWidget* Peer() const { return peer_; }
+  bool HandleAllocated() const { return !peer_.isNull(); }
+  // Makes the peer (and those of the parents) when this class has one.
+  void HandleNeeded();
+  void Repaint();
+
+  // The parent's font or colour changed: follow it when ParentFont / ParentColor is set.
+  virtual void ParentFontChanged();
+  virtual void ParentColorChanged();
+
+  // ---- streaming
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* parent) override;
+  void Loaded() override;
+
+ protected:
+  // Makes this control's widget under parentPeer; nullptr for controls without one.
+  virtual QWidget* CreatePeer(QWidget* parentPeer) { return nullptr; }
+  // Applies the control's state (geometry, text, font, colour, visibility) to its peer.
+  virtual void UpdatePeer();
+  virtual void FontChanged();
+  void SetPeer(QWidget* w);
+
+  bool updatingFromParent_ = false;
+  bool captionFollowsName_ = false;
+
+ private:
+  TWinControl* parent_ = nullptr;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  TAlign align_ = TAlign::alNone;
+  TAnchors anchors_{TAnchorKind::akLeft, TAnchorKind::akTop};
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string text_;
+  TColor color_ = clWindow;
+  bool parentColor_ = false;
+  std::unique_ptr<TFont> font_;
+  bool parentFont_ = true;
+  std::string hint_;
+  bool showHint_ = false;
+  QPointer<QWidget> peer_;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int i) const { return controls_.at(static_cast<std::size_t>(i)); }
+  const std::vector<TControl*>& ControlList() const { return controls_; }
+
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int v) { tabOrder_ = v; }
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool v) { tabStop_ = v; }
+
+  // Lays out the aligned children (top, bottom, left, right, then client).
+  virtual void AlignControls();
+  // The area children are placed in, in this control's coordinates.
+  virtual TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+
+  // Called by TControl::SetParent.
+  void InsertControl(TControl* c);
+  void RemoveControl(TControl* c);
+  // The widget that child peers are made in (the peer itself unless a class says otherwise).
+  virtual QWidget* ChildPeerParent() const { return Peer(); }
+
+  void SetBounds(int left, int top, int width, int height) override;
+
+ protected:
+  void FontChanged() override;
+  void UpdatePeer() override;
+
+ private:
+  std::vector<TControl*> controls_;  // not owned: the owner frees them, or this destructor
+  int tabOrder_ = -1;
+  bool tabStop_ = false;
+  bool aligning_ = false;
+};
+
+// Runs f, and hands an exception to the application's handler instead of letting it
+// reach the Qt event loop.
+void GuardedCall(const std::function<void()>& f);
