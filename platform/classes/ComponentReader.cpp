@@ -193,6 +193,9 @@ class TTextReader {
       throw EClassNotFound(Format("Class %s not found on line %d", node.ClassName, node.Line));
     std::string label = node.Name.empty() ? node.ClassName : node.Name;
     TComponent* c = cls->Create(&root_);
+    // Loading before it is named: a caption that follows the name must not take it.
+    c->SetStateFlag(TComponentStateFlag::Loading, true);
+    c->SetStateFlag(TComponentStateFlag::Reading, true);
     try {
       Guard(node.Line, label, [&] { c->SetName(node.Name); });
       c->SetParentComponent(&parent);
@@ -200,7 +203,7 @@ class TTextReader {
       delete c;  // never finished: it was not put anywhere
       throw;
     }
-    BeginLoading(*c);
+    loaded_.push_back(c);
     ReadProperties(*c, *c, node.Properties);
     for (const TTextObject& child : node.Children) ReadChild(child, *c);
   }
