@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/classes/Messages.h"
 #include "platform/forms/Dialogs.h"
 
 namespace {
@@ -33,6 +34,7 @@ void TApplication::Initialize() {
       }
   }
   if (!QCoreApplication::instance()) qapp_ = std::make_unique<QApplication>(gArgc, gArgv);
+  InitializeMessages();
 }
 
 void TApplication::Run() {

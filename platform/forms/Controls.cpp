@@ -234,12 +234,22 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   Destroying();
+  if (handle_) DeallocateHWnd(handle_);
   // Child controls go with their parent, whoever owns them.
   while (!controls_.empty()) {
     TControl* c = controls_.back();
     RemoveControl(c);
     delete c;
   }
+}
+
+HWND TWinControl::Handle() {
+  if (!handle_) handle_ = AllocateHWnd(*this);
+  return handle_;
+}
+
+void TWinControl::Dispatch(TMessage& message) {
+  GuardedCall([&] { WndProc(message); });
 }
 
 void TWinControl::InsertControl(TControl* c) {

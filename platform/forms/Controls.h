@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/classes/Component.h"
+#include "platform/classes/Messages.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 
@@ -137,10 +138,16 @@ class TControl : public TComponent {
   QPointer<QWidget> peer_;
 };
 
-class TWinControl : public TControl {
+class TWinControl : public TControl, public TMessageTarget {
  public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
+
+  // The control's window handle, made at the first use; messages posted to it arrive in
+  // WndProc on the user-interface thread.
+  HWND Handle();
+  bool HandleMade() const { return handle_ != 0; }
+  void Dispatch(TMessage& message) override;
 
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
@@ -172,8 +179,11 @@ class TWinControl : public TControl {
  protected:
   void FontChanged() override;
   void UpdatePeer() override;
+  // Handles a window message; the default handles none.
+  virtual void WndProc(TMessage& message) {}
 
  private:
+  HWND handle_ = 0;
   std::vector<TControl*> controls_;  // not owned: the owner frees them, or this destructor
   int tabOrder_ = -1;
   bool tabStop_ = false;

@@ -1,0 +1,120 @@
+#include "Messages.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<HWND, TMessageTarget*> targets;
+  HWND next = 1;
+  std::thread::id uiThread = std::this_thread::get_id();
+  bool uiThreadSet = false;
+};
+
+Registry& TheRegistry() {
+  static Registry r;
+  return r;
+}
+
+const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class TMessageEvent : public QEvent {
+ public:
+  TMessageEvent(HWND h, const TMessage& m) : QEvent(kMessageEvent), Handle(h), Message(m) {}
+  HWND Handle;
+  TMessage Message;
+};
+
+TMessageTarget* Lookup(HWND h) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.targets.find(h);
+  return it == r.targets.end() ? nullptr : it->second;
+}
+
+// Lives on the Qt application's thread and hands queued messages to their targets.
+class TMessageDispatcher : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != kMessageEvent) return QObject::event(e);
+    auto* me = static_cast<TMessageEvent*>(e);
+    if (TMessageTarget* t = Lookup(me->Handle)) t->Dispatch(me->Message);
+    return true;
+  }
+};
+
+TMessageDispatcher* Dispatcher() {
+  static TMessageDispatcher* d = [] {
+    auto* obj = new TMessageDispatcher();  // lives as long as the process
+    if (QCoreApplication* app = QCoreApplication::instance()) obj->moveToThread(app->thread());
+    return obj;
+  }();
+  return d;
+}
+
+}  // namespace
+
+void InitializeMessages() {
+  Registry& r = TheRegistry();
+  {
+    std::lock_guard lock(r.mutex);
+    if (!r.uiThreadSet) {
+      r.uiThread = std::this_thread::get_id();
+      r.uiThreadSet = true;
+    }
+  }
+  Dispatcher();
+}
+
+bool OnMessageThread() {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  return std::this_thread::get_id() == r.uiThread;
+}
+
+HWND AllocateHWnd(TMessageTarget& target) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  HWND h = r.next++;
+  if (r.next == 0) r.next = 1;
+  r.targets[h] = &target;
+  return h;
+}
+
+void DeallocateHWnd(HWND handle) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.targets.erase(handle);
+}
+
+bool IsWindow(HWND handle) { return handle != 0 && Lookup(handle) != nullptr; }
+
+bool PostMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
+  if (!IsWindow(handle) || !QCoreApplication::instance()) return false;
+  TMessage m;
+  m.Msg = msg;
+  m.WParam = wParam;
+  m.LParam = lParam;
+  QCoreApplication::postEvent(Dispatcher(), new TMessageEvent(handle, m));
+  return true;
+}
+
+std::intptr_t SendMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
+  if (!OnMessageThread()) return 0;
+  TMessageTarget* t = Lookup(handle);
+  if (!t) return 0;
+  TMessage m;
+  m.Msg = msg;
+  m.WParam = wParam;
+  m.LParam = lParam;
+  t->Dispatch(m);
+  return m.Result;
+}
