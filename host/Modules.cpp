@@ -1,5 +1,6 @@
 #include "host/Modules.h"
 
+#include "output/ExportFilter.h"
 #include "platform/forms/Forms.h"
 
 namespace {
@@ -13,6 +14,7 @@ struct TModule {
 // Modules without start-up work (the filter edit control, the main window) have no row.
 const TModule kModules[] = {
     {"forms", InitializeFormsModule, nullptr},
+    {"report printer object and page store", StartExportFilterLibrary, StopExportFilterLibrary},
 };
 
 }  // namespace
