@@ -52,21 +52,24 @@ class TVXCompress : public TObject {
   // Code bytes written (coder) or used (decoder) so far, counting a partly used byte.
   std::int64_t CodeBytes() const;
 
- private:
+ protected:
   static constexpr int kLeafBase = 256;
   static constexpr int kMaxDepth = 257;  // 256 inner nodes above a leaf at most
 
+  // The code tree: nodes 0..255 are inner (0 is the root), leaf s + 256 stands for byte s,
+  // leaf 512 for no byte. A parent is always an inner node, so 8 bits hold it. (Protected
+  // so that a test can give the coder a tree of any shape.)
+  std::uint16_t left_[256];
+  std::uint16_t right_[256];
+  std::uint8_t parent_[513];
+
+ private:
   void SplayPath(const std::uint16_t* path, int depth);
   void FlushOutput();
   bool RefillInput();
 
   bool coding_;
   TStream& stream_;
-  // The code tree: nodes 0..255 are inner (0 is the root), leaf s + 256 stands for byte s,
-  // leaf 512 for no byte. A parent is always an inner node, so 8 bits hold it.
-  std::uint16_t left_[256];
-  std::uint16_t right_[256];
-  std::uint8_t parent_[513];
 
   // Bits not yet written (coder) or not yet used (decoder), the first bit in the lowest
   // place; the coder keeps fewer than 8 here between symbols.
