@@ -172,6 +172,29 @@ std::optional<std::int64_t> TVXPageList::LastRecord(std::int64_t size) {
   return start;
 }
 
+std::optional<std::int64_t> TVXPageList::WalkFrom(std::int64_t cursor, std::int32_t n,
+                                                  std::int64_t size, std::int32_t count) {
+  if (!CanStartRecord(cursor, size)) return std::nullopt;
+  std::int32_t number = ReadInt32At(cursor);
+  const bool forward = n > number;
+  // Every step must move strictly away in the direction of the walk, by at least one whole
+  // record, so a damaged file cannot make it loop; the page count bounds it as well.
+  for (std::int32_t steps = 0; number != n; ++steps) {
+    if (steps >= count) return std::nullopt;
+    std::int64_t next;
+    if (forward) {
+      next = ReadInt32At(cursor + 4);
+      if (next < cursor + kPageRecordOverhead || !CanStartRecord(next, size)) return std::nullopt;
+    } else {
+      next = ReadInt32At(cursor - 4);
+      if (!CanStartRecord(next, size) || next > cursor - kPageRecordOverhead) return std::nullopt;
+    }
+    cursor = next;
+    number = ReadInt32At(cursor);
+  }
+  return cursor;
+}
+
 std::optional<std::int64_t> TVXPageList::GoToPage(std::int32_t n, std::int64_t size) {
   const std::int32_t count = count_.load(std::memory_order_acquire);
   std::optional<std::int64_t> found;
@@ -180,31 +203,22 @@ std::optional<std::int64_t> TVXPageList::GoToPage(std::int32_t n, std::int64_t s
   } else if (n == count) {
     found = LastRecord(size);
   } else {
-    std::int64_t cursor = stream_->Position();
-    if (cursor == size) {
-      auto last = LastRecord(size);
-      if (!last) return std::nullopt;
-      cursor = *last;
-    }
-    if (!CanStartRecord(cursor, size)) return std::nullopt;
-    std::int32_t number = ReadInt32At(cursor);
-    const bool forward = n > number;
-    // Every step must move the cursor strictly away in the direction of the walk, by at
-    // least one whole record, so a damaged file cannot make it loop; the count bounds it too.
-    for (std::int32_t steps = 0; number != n; ++steps) {
-      if (steps >= count) return std::nullopt;
-      std::int64_t next;
-      if (forward) {
-        next = ReadInt32At(cursor + 4);
-        if (next < cursor + kPageRecordOverhead || !CanStartRecord(next, size)) return std::nullopt;
-      } else {
-        next = ReadInt32At(cursor - 4);
-        if (!CanStartRecord(next, size) || next > cursor - kPageRecordOverhead) return std::nullopt;
-      }
-      cursor = next;
-      number = ReadInt32At(cursor);
-    }
-    found = cursor;
+    // From the cursor (from the last record when it stands at the end). In a sound file that
+    // walk finds the page; in a damaged one the walks from the last and from the first
+    // record still reach every sound record on their side of the damage.
+    const std::int64_t cursor = stream_->Position();
+    std::optional<std::int64_t> last;
+    bool lastRead = false;
+    auto lastRecord = [&] {
+      if (!lastRead) last = LastRecord(size);
+      lastRead = true;
+      return last;
+    };
+    const std::optional<std::int64_t> start = cursor == size ? lastRecord() : std::optional(cursor);
+    if (start) found = WalkFrom(*start, n, size, count);
+    if (!found && lastRecord() && last != start) found = WalkFrom(*last, n, size, count);
+    if (!found && start != kFirstRecord && last != kFirstRecord)
+      found = WalkFrom(kFirstRecord, n, size, count);
   }
   if (found) stream_->Seek(*found, TSeekOrigin::Beginning);
   return found;

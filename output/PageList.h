@@ -84,6 +84,8 @@ class TVXPageList : public TObject {
   // Leaves the cursor at the record of page n and returns its start; nothing when a link
   // breaks the rules of the walk.
   std::optional<std::int64_t> GoToPage(std::int32_t n, std::int64_t size);
+  std::optional<std::int64_t> WalkFrom(std::int64_t cursor, std::int32_t n, std::int64_t size,
+                                       std::int32_t count);
   void WriteHeader(std::int32_t pageCount);
   void ReadHeader();
   std::int64_t BeginRecord(std::int32_t pageNumber);
