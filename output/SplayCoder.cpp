@@ -1,18 +1,35 @@
 #include "SplayCoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rtl/Streams.h"
 
 namespace {
 constexpr std::size_t kBufferSize = 8192;
+// The coder stores its bit buffer eight bytes at a time, so the buffer has that much room
+// behind its nominal end.
+constexpr std::size_t kSlack = 8;
 // A code of at most this many bits goes into the bit buffer in one step; a deeper leaf
-// (possible after long runs of a few byte values) is emitted bit by bit.
+// (a tree that many symbols have bent into a long chain) is emitted bit by bit.
 constexpr int kWideCode = 56;
+
+// One step of the semi-splay: leaf or node a, its parent c and grandparent d. a trades
+// places with its uncle b (c's sibling): a moves up under d, b down under c. Written
+// without branches, because which side each node is on is as good as random.
+inline void SplayStep(std::uint16_t (*child)[2], std::uint16_t* parent, unsigned a, unsigned c,
+                      unsigned d) {
+  const unsigned uncleSide = child[d][1] == c ? 0u : 1u;
+  const unsigned b = child[d][uncleSide];
+  child[d][uncleSide] = static_cast<std::uint16_t>(a);
+  child[c][child[c][1] == a ? 1 : 0] = static_cast<std::uint16_t>(b);
+  parent[a] = static_cast<std::uint16_t>(d);
+  parent[b] = static_cast<std::uint16_t>(c);
+}
 }  // namespace
 
 TVXCompress::TVXCompress(TStream& stream, bool coding, std::int64_t codeLimit)
-    : coding_(coding), stream_(stream), buffer_(kBufferSize), codeLimit_(codeLimit) {
+    : coding_(coding), stream_(stream), buffer_(kBufferSize + kSlack), codeLimit_(codeLimit) {
   ResetTree();
 }
 
@@ -27,36 +44,23 @@ TVXCompress::~TVXCompress() {
 
 void TVXCompress::ResetTree() {
   parent_[0] = 0;
-  for (int i = 1; i <= 512; ++i) parent_[i] = static_cast<std::uint8_t>((i - 1) / 2);
+  for (int i = 1; i <= 512; ++i) parent_[i] = static_cast<std::uint16_t>((i - 1) / 2);
   for (int j = 0; j < 256; ++j) {
-    left_[j] = static_cast<std::uint16_t>(2 * j + 1);
-    right_[j] = static_cast<std::uint16_t>(2 * j + 2);
+    child_[j][0] = static_cast<std::uint16_t>(2 * j + 1);
+    child_[j][1] = static_cast<std::uint16_t>(2 * j + 2);
   }
+  for (int leaf = kLeafBase; leaf <= 512; ++leaf)
+    child_[leaf][0] = child_[leaf][1] = static_cast<std::uint16_t>(leaf);
 }
 
-// path[0] is the leaf, path[k + 1] the parent of path[k], path[depth] the root. The
-// semi-splay moves the node two levels up per step, trading places with its uncle, and
-// goes on from the grandparent; the ancestors of that grandparent are untouched, so the
-// recorded path stays true for the whole walk.
-void TVXCompress::SplayPath(const std::uint16_t* path, int depth) {
-  for (int i = 0; i + 1 < depth; i += 2) {
-    const unsigned a = path[i];
-    const unsigned c = path[i + 1];
-    const unsigned d = path[i + 2];
-    unsigned b = left_[d];
-    if (b == c) {
-      b = right_[d];
-      right_[d] = static_cast<std::uint16_t>(a);
-    } else {
-      left_[d] = static_cast<std::uint16_t>(a);
-    }
-    if (left_[c] == a)
-      left_[c] = static_cast<std::uint16_t>(b);
-    else
-      right_[c] = static_cast<std::uint16_t>(b);
-    parent_[a] = static_cast<std::uint8_t>(d);
-    parent_[b] = static_cast<std::uint8_t>(c);
-  }
+// The walk moves up two levels per step and goes on from the grandparent; the ancestors of
+// that grandparent are untouched, so the recorded path stays true for the whole walk.
+void TVXCompress::SplayUp(const std::uint16_t* path, int depth) {
+  for (int i = 0; i + 1 < depth; i += 2) SplayStep(child_, parent_, path[i], path[i + 1], path[i + 2]);
+}
+
+void TVXCompress::SplayDown(const std::uint16_t* path, int depth) {
+  for (int j = depth; j >= 2; j -= 2) SplayStep(child_, parent_, path[j], path[j - 1], path[j - 2]);
 }
 
 void TVXCompress::SemiSplayLeaf(std::uint8_t byte) {
@@ -68,56 +72,86 @@ void TVXCompress::SemiSplayLeaf(std::uint8_t byte) {
     a = parent_[a];
     path[++depth] = static_cast<std::uint16_t>(a);
   }
-  SplayPath(path, depth);
+  SplayUp(path, depth);
 }
 
 void TVXCompress::FlushOutput() {
   if (bufferPos_ == 0) return;
-  stream_.WriteBuffer(buffer_.data(), static_cast<std::int64_t>(bufferPos_));
-  streamBytes_ += static_cast<std::int64_t>(bufferPos_);
+  const std::size_t n = bufferPos_;
   bufferPos_ = 0;
+  stream_.WriteBuffer(buffer_.data(), static_cast<std::int64_t>(n));
+  streamBytes_ += static_cast<std::int64_t>(n);
 }
 
 void TVXCompress::EncodeBytes(const std::uint8_t* data, std::size_t count) {
   if (!coding_ || finished_) throw EInvalidOperation("The splay coder cannot code now");
   std::uint16_t path[kMaxDepth + 1];
+  std::uint64_t acc = bits_;  // locals: the tree stores cannot touch them
+  int pending = bitCount_;
+  std::uint8_t* const base = buffer_.data();
+  std::uint8_t* const limit = base + kBufferSize;
+  std::uint8_t* out = base + bufferPos_;
+  auto flushIfFull = [&] {
+    if (out < limit) return;
+    bufferPos_ = static_cast<std::size_t>(out - base);
+    bits_ = acc;
+    bitCount_ = pending;
+    FlushOutput();
+    out = base;
+  };
   for (std::size_t n = 0; n < count; ++n) {
-    // Walk from the leaf to the root; the bit of the edge into the root ends up lowest,
-    // which is the order in which the bits are packed.
-    unsigned a = data[n] + kLeafBase;
+    // Four steps up from the leaf without a test (the root is its own parent), then on
+    // only for a deeper leaf. The bit of the edge into the root must come out first, so it
+    // goes lowest.
+    const unsigned a0 = data[n] + kLeafBase;
+    const unsigned a1 = parent_[a0], a2 = parent_[a1], a3 = parent_[a2], a4 = parent_[a3];
+    path[0] = static_cast<std::uint16_t>(a0);
+    path[1] = static_cast<std::uint16_t>(a1);
+    path[2] = static_cast<std::uint16_t>(a2);
+    path[3] = static_cast<std::uint16_t>(a3);
+    path[4] = static_cast<std::uint16_t>(a4);
+    int depth;
     std::uint64_t code = 0;
-    int depth = 0;
-    path[0] = static_cast<std::uint16_t>(a);
-    while (a != 0) {
-      const unsigned c = parent_[a];
-      code = (code << 1) | static_cast<std::uint64_t>(right_[c] == a);
-      path[++depth] = static_cast<std::uint16_t>(c);
-      a = c;
+    if (a4 == 0) {
+      depth = 1 + (a1 != 0) + (a2 != 0) + (a3 != 0);
+      const unsigned four = (unsigned(child_[a1][1] == a0) << 3) | (unsigned(child_[a2][1] == a1) << 2) |
+                            (unsigned(child_[a3][1] == a2) << 1) | unsigned(child_[a4][1] == a3);
+      code = four >> (4 - depth);
+    } else {
+      depth = 4;
+      for (unsigned a = a4; a != 0;) {
+        a = parent_[a];
+        path[++depth] = static_cast<std::uint16_t>(a);
+      }
+      if (depth <= kWideCode)
+        for (int k = 0; k < depth; ++k)
+          code |= std::uint64_t(child_[path[k + 1]][1] == path[k]) << (depth - 1 - k);
     }
     if (depth <= kWideCode) {
-      bits_ |= code << bitCount_;
-      bitCount_ += depth;
+      acc |= code << pending;
+      pending += depth;
     } else {
       for (int k = depth - 1; k >= 0; --k) {
-        bits_ |= static_cast<std::uint64_t>(right_[path[k + 1]] == path[k]) << bitCount_;
-        if (++bitCount_ == 64 - 8 + 1) {
-          while (bitCount_ >= 8) {
-            buffer_[bufferPos_++] = static_cast<std::uint8_t>(bits_);
-            bits_ >>= 8;
-            bitCount_ -= 8;
-            if (bufferPos_ == buffer_.size()) FlushOutput();
-          }
+        acc |= std::uint64_t(child_[path[k + 1]][1] == path[k]) << pending;
+        if (++pending == 64) {
+          std::memcpy(out, &acc, 8);
+          out += 8;
+          acc = 0;
+          pending = 0;
+          flushIfFull();
         }
       }
     }
-    while (bitCount_ >= 8) {
-      buffer_[bufferPos_++] = static_cast<std::uint8_t>(bits_);
-      bits_ >>= 8;
-      bitCount_ -= 8;
-      if (bufferPos_ == buffer_.size()) FlushOutput();
-    }
-    SplayPath(path, depth);
+    std::memcpy(out, &acc, 8);
+    out += pending >> 3;
+    acc >>= pending & ~7;
+    pending &= 7;
+    flushIfFull();
+    SplayUp(path, depth);
   }
+  bits_ = acc;
+  bitCount_ = pending;
+  bufferPos_ = static_cast<std::size_t>(out - base);
 }
 
 bool TVXCompress::RefillInput() {
@@ -139,31 +173,57 @@ std::uint8_t TVXCompress::NextCodeByte() {
 
 void TVXCompress::DecodeBytes(std::uint8_t* out, std::size_t count) {
   if (coding_ || finished_) throw EInvalidOperation("The splay decoder cannot decode now");
-  // The path is recorded root first from the top of the array down, so that it reads
-  // leaf first from where the walk stopped.
-  std::uint16_t path[kMaxDepth + 1];
+  std::uint16_t path[kMaxDepth + 1];  // root first
+  std::uint64_t acc = bits_;
+  int avail = bitCount_;
+  auto topUp = [&] {
+    while (avail <= 56) {
+      if (bufferPos_ == bufferFill_ && !RefillInput()) break;
+      acc |= std::uint64_t(buffer_[bufferPos_++]) << avail;
+      avail += 8;
+    }
+  };
+  auto fail = [&](const char* why) {
+    bits_ = acc;
+    bitCount_ = avail;
+    throw EVXCodeError(why);
+  };
+  path[0] = 0;
   for (std::size_t n = 0; n < count; ++n) {
+    if (avail < 32) topUp();
     unsigned a = 0;
     int depth = 0;
-    path[kMaxDepth] = 0;
-    do {
-      if (bitCount_ == 0) {
-        bits_ = NextCodeByte();
-        bitCount_ = 8;
-        while (bitCount_ <= 56 && bufferPos_ < bufferFill_) {
-          bits_ |= static_cast<std::uint64_t>(buffer_[bufferPos_++]) << bitCount_;
-          bitCount_ += 8;
-        }
+    if (avail >= 4) {
+      // Four steps down without a test (a leaf is its own child), counted afterwards.
+      const unsigned a1 = child_[0][acc & 1];
+      const unsigned a2 = child_[a1][(acc >> 1) & 1];
+      const unsigned a3 = child_[a2][(acc >> 2) & 1];
+      const unsigned a4 = child_[a3][(acc >> 3) & 1];
+      path[1] = static_cast<std::uint16_t>(a1);
+      path[2] = static_cast<std::uint16_t>(a2);
+      path[3] = static_cast<std::uint16_t>(a3);
+      path[4] = static_cast<std::uint16_t>(a4);
+      a = a4;
+      depth = a4 >= kLeafBase ? 1 + (a1 < kLeafBase) + (a2 < kLeafBase) + (a3 < kLeafBase) : 4;
+      acc >>= depth;
+      avail -= depth;
+    }
+    while (a < kLeafBase) {
+      if (avail == 0) {
+        topUp();
+        if (avail == 0) fail(kCodeEndsEarly);
       }
-      a = (bits_ & 1) ? right_[a] : left_[a];
-      bits_ >>= 1;
-      --bitCount_;
-      path[kMaxDepth - ++depth] = static_cast<std::uint16_t>(a);
-    } while (a < kLeafBase);
-    if (a == 512) throw EVXCodeError(kCodeInvalid);
-    SplayPath(path + kMaxDepth - depth, depth);
+      a = child_[a][acc & 1];
+      acc >>= 1;
+      --avail;
+      path[++depth] = static_cast<std::uint16_t>(a);
+    }
+    if (a == 512) fail(kCodeInvalid);
+    SplayDown(path, depth);
     out[n] = static_cast<std::uint8_t>(a - kLeafBase);
   }
+  bits_ = acc;
+  bitCount_ = avail;
 }
 
 std::uint8_t TVXCompress::DecodeByte() {

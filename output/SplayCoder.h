@@ -54,17 +54,21 @@ class TVXCompress : public TObject {
 
  protected:
   static constexpr int kLeafBase = 256;
-  static constexpr int kMaxDepth = 257;  // 256 inner nodes above a leaf at most
+  static constexpr int kMaxDepth = 256;  // 256 inner nodes above a leaf at most
 
   // The code tree: nodes 0..255 are inner (0 is the root), leaf s + 256 stands for byte s,
-  // leaf 512 for no byte. A parent is always an inner node, so 8 bits hold it. (Protected
-  // so that a test can give the coder a tree of any shape.)
-  std::uint16_t left_[256];
-  std::uint16_t right_[256];
-  std::uint8_t parent_[513];
+  // leaf 512 for no byte; child_[n][0] is the left and child_[n][1] the right child of inner
+  // node n. Every leaf is its own child and the root its own parent, so a walk may run a few
+  // steps past its end without a test and count its steps afterwards. (Protected so that a
+  // test can give the coder a tree of any shape.)
+  std::uint16_t child_[513][2];
+  std::uint16_t parent_[513];
 
  private:
-  void SplayPath(const std::uint16_t* path, int depth);
+  // Semi-splays along a path given leaf first (path[0] the leaf, path[depth] the root).
+  void SplayUp(const std::uint16_t* path, int depth);
+  // The same along a path given root first (path[0] the root, path[depth] the leaf).
+  void SplayDown(const std::uint16_t* path, int depth);
   void FlushOutput();
   bool RefillInput();
 

@@ -185,7 +185,16 @@ TEST(SplayCoder, MatchesTheReferenceAndRoundTripsAnyContent) {
 // rarely reaches such depths; the codes must still come out bit for bit.
 class TChainCoder : public TVXCompress {
  public:
-  TChainCoder(TStream& stream, bool coding) : TVXCompress(stream, coding) { Chain(left_, right_, parent_); }
+  TChainCoder(TStream& stream, bool coding) : TVXCompress(stream, coding) {
+    std::uint16_t left[256], right[256];
+    std::uint8_t parent[513];
+    Chain(left, right, parent);
+    for (int i = 0; i < 256; ++i) {
+      child_[i][0] = left[i];
+      child_[i][1] = right[i];
+    }
+    for (int i = 0; i <= 512; ++i) parent_[i] = parent[i];
+  }
   static void Chain(std::uint16_t* left, std::uint16_t* right, std::uint8_t* parent) {
     for (int i = 0; i < 256; ++i) {
       left[i] = static_cast<std::uint16_t>(i + 256);
