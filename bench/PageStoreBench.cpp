@@ -154,7 +154,8 @@ void BM_PageListReadInOrder(benchmark::State& state) {
 }
 
 // Random pages: each read walks from the record after the page read before, one record per
-// step; walk_steps is that distance, summed over the reads of one iteration.
+// step; walk_steps is that distance, summed over the reads of one iteration (the first and
+// the last page are reached directly).
 void BM_PageListReadRandom(benchmark::State& state) {
   constexpr int kReads = 200;
   auto list = Store(state.range(0) != 0, state.range(1) != 0);
@@ -172,9 +173,9 @@ void BM_PageListReadRandom(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kReads);
   state.counters["walk_steps"] = static_cast<double>(steps);
-  state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(steps) * 1e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  // Time per record passed, the page loads included.
+  state.counters["time_per_step"] = benchmark::Counter(
+      static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   Label(state);
 }
 
