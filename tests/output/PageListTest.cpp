@@ -462,6 +462,29 @@ TEST(PageList, AFailedAppendLeavesTheStoreAsItWas) {
   }
 }
 
+TEST(PageList, RecordedTextPagesComeBackAsTheyWent) {
+  std::vector<TMetafile> pages;
+  for (int i = 1; i <= 3; ++i) {
+    TFileStream in(FixturePath("text-report-page-" + std::to_string(i) + ".emf"), fmOpenRead);
+    pages.emplace_back().LoadFromStream(in);
+  }
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "raw");
+    TVXPageList list;
+    list.SetCompressed(compressed);
+    list.SetStream(std::make_unique<TVXStream>(kPageStreamMemoryLimit));
+    for (int i = 0; i < 12; ++i) list.AppendPage(pages[i % 3]);
+    list.Complete();
+    EXPECT_FALSE(list.Stream()->InMemory());
+    for (int n : {12, 1, 7, 8, 2, 11}) {
+      auto page = list.ReadPage(n);
+      ASSERT_TRUE(page) << n;
+      EXPECT_EQ(page->Bytes(), pages[(n - 1) % 3].Bytes()) << n;
+      EXPECT_EQ(page->Width(), pages[0].Width());
+    }
+  }
+}
+
 TEST(PageList, AWorkerAppendsWhileAnotherThreadReads) {
   TVXPageList list;
   list.SetCompressed(true);
