@@ -26,10 +26,13 @@ void TVXCommaSeparatedFilter::WritePage() {
       if (const TTextEntry* e = CellAt(c, r)) {
         // Every field is quoted, so a doubled quote is the only escape a reader needs
         // (separators and line breaks inside a quoted field are data).
-        for (char ch : e->Text) {
-          if (ch == '"') line += '"';
-          line += ch;
+        const std::string& t = e->Text;
+        std::size_t from = 0;
+        for (std::size_t q; (q = t.find('"', from)) != std::string::npos; from = q + 1) {
+          line.append(t, from, q + 1 - from);
+          line += '"';
         }
+        line.append(t, from);
       }
       line += '"';
       if (c == ColCount)

@@ -42,8 +42,7 @@ std::string TVXAbstractExportFilter::GetFilterName() { return export_texts::Abst
 
 void TVXAbstractExportFilter::Start(int paperWidth, int paperLength, const TFont& font) {
   CreateStream(TargetFile);
-  entries_.clear();
-  cellsValid_ = false;
+  ClearEntries();
   BaseFont = std::make_unique<TFont>(font);
   PaperWidth = paperWidth;
   PaperLength = paperLength;
@@ -56,16 +55,13 @@ void TVXAbstractExportFilter::Start(int paperWidth, int paperLength, const TFont
 
 void TVXAbstractExportFilter::TextOut(long double x, long double y, const TFont& font, TColor /*bgColor*/,
                                       TAlignment alignment, const std::string& text) {
-  TTextEntry e;
-  e.Text = text;
-  e.X = x;
-  e.Y = y;
-  e.Alignment = alignment;
-  if (!entries_.empty() && SameFont(*entries_.back().Font, font))
-    e.Font = entries_.back().Font;
-  else
-    e.Font = std::make_shared<const TFont>(font);
-  entries_.push_back(std::move(e));
+  if (fonts_.empty() || !SameFont(*fonts_.back(), font)) fonts_.push_back(std::make_unique<TFont>(font));
+  entries_.emplace_back(text, x, y, alignment, fonts_.back().get());
+  PageChanged();
+}
+
+void TVXAbstractExportFilter::PageChanged() {
+  columnsRanked_ = rowsRanked_ = false;
   cellsValid_ = false;
 }
 
@@ -128,58 +124,87 @@ void TVXAbstractExportFilter::FlushOutput() {
 
 void TVXAbstractExportFilter::ClearEntries() {
   entries_.clear();
-  cellsValid_ = false;
+  fonts_.clear();
+  PageChanged();
 }
 
 void TVXAbstractExportFilter::AssignColumns() {
   TVXPositions positions;
   positions.BeginCollect();
-  for (const TTextEntry& e : entries_) positions.AddPosition(e.X);
+  slots_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) slots_[i] = positions.AddPosition(entries_[i].X);
+  columnOf_.resize(entries_.size());
   positions.AssignOrdinals();
   ColCount = 0;
-  for (TTextEntry& e : entries_) {
-    int n = positions.OrdinalOf(e.X);
-    e.X = n;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    int n = positions.Entry(slots_[i]).Ordinal;
+    entries_[i].X = n;
+    columnOf_[i] = n;
     ColCount = std::max(ColCount, n);
   }
+  columnsRanked_ = true;
   cellsValid_ = false;
 }
 
 void TVXAbstractExportFilter::AssignRows() {
   TVXPositions positions;
   positions.BeginCollect();
-  for (const TTextEntry& e : entries_) positions.AddPosition(e.Y);
+  slots_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) slots_[i] = positions.AddPosition(entries_[i].Y);
+  rowOf_.resize(entries_.size());
   positions.AssignOrdinals();
   LineCount = 0;
-  for (TTextEntry& e : entries_) {
-    int n = positions.OrdinalOf(e.Y);
-    e.Y = n;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    int n = positions.Entry(slots_[i]).Ordinal;
+    entries_[i].Y = n;
+    rowOf_[i] = n;
     LineCount = std::max(LineCount, n);
   }
+  rowsRanked_ = true;
   cellsValid_ = false;
 }
 
 void TVXAbstractExportFilter::IndexCells() const {
   cells_.clear();
-  cells_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const TTextEntry& e = entries_[i];
-    if (WholeInt32(e.X) && WholeInt32(e.Y)) cells_.try_emplace(CellKey(e.X, e.Y), i);  // the first one wins
+  grid_.clear();
+  const std::size_t n = entries_.size();
+  const std::size_t cols = std::size_t(ColCount) + 1, rows = std::size_t(LineCount) + 1;
+  dense_ = columnsRanked_ && rowsRanked_ && cols * rows <= 8 * n + 4096;
+  if (dense_) {
+    grid_.assign(cols * rows, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Ranked: X in 0..ColCount, Y in 0..LineCount.
+      std::int32_t& slot = grid_[std::size_t(rowOf_[i]) * cols + std::size_t(columnOf_[i])];
+      if (slot < 0) slot = static_cast<std::int32_t>(i);  // the first one wins
+    }
+  } else {
+    cells_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TTextEntry& e = entries_[i];
+      if (WholeInt32(e.X) && WholeInt32(e.Y)) cells_.try_emplace(CellKey(e.X, e.Y), i);
+    }
   }
   cellsValid_ = true;
 }
 
-const TTextEntry* TVXAbstractExportFilter::CellAt(long double col, long double row) const {
-  if (!WholeInt32(col) || !WholeInt32(row)) {
-    // Only an item off the whole-number grid can match: there is none once the page is
-    // ranked, so this scan serves callers that look before ranking.
-    for (const TTextEntry& e : entries_)
-      if (e.X == col && e.Y == row) return &e;
-    return nullptr;
-  }
+const TTextEntry* TVXAbstractExportFilter::CellAt(int col, int row) const {
   if (!cellsValid_) IndexCells();
+  if (dense_) {
+    if (col < 0 || row < 0 || col > ColCount || row > LineCount) return nullptr;
+    std::int32_t i = grid_[std::size_t(row) * (std::size_t(ColCount) + 1) + std::size_t(col)];
+    return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)];
+  }
   auto it = cells_.find(CellKey(col, row));
   return it == cells_.end() ? nullptr : &entries_[it->second];
+}
+
+const TTextEntry* TVXAbstractExportFilter::CellAt(long double col, long double row) const {
+  if (WholeInt32(col) && WholeInt32(row)) return CellAt(static_cast<int>(col), static_cast<int>(row));
+  // Only an item off the whole-number grid can match: there is none once the page is
+  // ranked, so this scan serves callers that look before ranking.
+  for (const TTextEntry& e : entries_)
+    if (e.X == col && e.Y == row) return &e;
+  return nullptr;
 }
 
 void TVXAbstractExportFilter::GetCellText(long double col, long double row, std::string& text,
@@ -187,6 +212,6 @@ void TVXAbstractExportFilter::GetCellText(long double col, long double row, std:
   text.clear();
   if (const TTextEntry* e = CellAt(col, row)) {
     text = e->Text;
-    font = e->Font.get();
+    font = e->Font;
   }
 }

@@ -2,16 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/rtl/Rounding.h"
 
-void TVXPositions::AddPosition(long double x) {
-  if (!collecting_) return;
-  auto [it, added] = byRounded_.try_emplace(RoundHalfEven(x), entries_.size());
-  if (!added) return;
-  TVXPositionEntry e;
-  e.Position = x;
-  entries_.push_back(e);
+namespace {
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+}
+
+std::size_t TVXPositions::Lookup(long double x, const TBits& bits, std::int64_t& rounded) const {
+  rounded = RoundHalfEven(x);
+  auto it = byRounded_.find(rounded);
+  if (it == byRounded_.end()) return kNone;
+  Remember(bits, it->second);
+  return it->second;
+}
+
+void TVXPositions::Remember(const TBits& bits, std::size_t index) const {
+  recentX_[recentNext_] = bits;
+  recentIndex_[recentNext_] = index;
+  recentNext_ = (recentNext_ + 1) % kRecent;
+  if (recentCount_ < kRecent) ++recentCount_;
+}
+
+int TVXPositions::AddPosition(long double x) {
+  if (!collecting_) return -1;
+  std::int64_t rounded = 0;
+  std::size_t index = IndexOf(x, rounded);
+  if (index == kNone) {
+    index = entries_.size();
+    byRounded_.emplace(rounded, index);
+    TVXPositionEntry e;
+    e.Position = x;
+    entries_.push_back(e);
+    Remember(BitsOf(x), index);
+  }
+  return static_cast<int>(index);
 }
 
 void TVXPositions::AssignOrdinals() {
@@ -34,6 +60,7 @@ void TVXPositions::AssignOrdinals() {
 }
 
 int TVXPositions::OrdinalOf(long double x) const {
-  auto it = byRounded_.find(RoundHalfEven(x));
-  return it == byRounded_.end() ? 0 : entries_[it->second].Ordinal;
+  std::int64_t rounded = 0;
+  std::size_t index = IndexOf(x, rounded);
+  return index == kNone ? 0 : entries_[index].Ordinal;
 }

@@ -25,13 +25,18 @@
 // and row numbers (0 for a position that is not above 0).
 class TTextEntry : public TPersistent {
  public:
+  TTextEntry() = default;
+  TTextEntry(const std::string& text, long double x, long double y, TAlignment alignment, const TFont* font)
+      : Text(text), X(x), Y(y), Alignment(alignment), Font(font) {}
+
   std::string Text;
   long double X = 0;
   long double Y = 0;
   TAlignment Alignment = TAlignment::taLeftJustify;
-  // A copy of the item's font, taken when the item arrived. Consecutive items in equal
-  // fonts share one copy: a long page of one font then holds one font, not one per item.
-  std::shared_ptr<const TFont> Font;
+  // A copy of the item's font, taken when the item arrived; the filter keeps the copies for
+  // the page. Consecutive items in equal fonts share one copy, so a long page in one font
+  // holds one font rather than one per item.
+  const TFont* Font = nullptr;
 };
 
 // Collects the items of a page and, when the page ends, ranks their positions into a grid
@@ -74,6 +79,7 @@ class TVXAbstractExportFilter : public TVXExportFilter {
   void GetCellText(long double col, long double row, std::string& text, const TFont*& font) const;
   // The same item, or nullptr.
   const TTextEntry* CellAt(long double col, long double row) const;
+  const TTextEntry* CellAt(int col, int row) const;
 
   const std::vector<TTextEntry>& Entries() const { return entries_; }
 
@@ -94,12 +100,22 @@ class TVXAbstractExportFilter : public TVXExportFilter {
 
  private:
   void IndexCells() const;
+  void PageChanged();
 
-  std::vector<TTextEntry> entries_;  // the current page's items, in arrival order
-  std::string pending_;              // written but not yet handed to OutputStream
-  // Cell lookup: items whose X and Y are whole numbers in the int32 range (every item once
-  // the page is ranked), keyed by both; built on the first lookup after a change.
+  std::vector<TTextEntry> entries_;           // the current page's items, in arrival order
+  std::vector<std::unique_ptr<TFont>> fonts_;  // the items' font copies
+  std::string pending_;                        // written but not yet handed to OutputStream
+  std::vector<int> slots_;                     // scratch of the ranking: each item's position entry
+  std::vector<int> columnOf_, rowOf_;          // each item's ranked column and row
+  bool columnsRanked_ = false;
+  bool rowsRanked_ = false;
+  // Cell lookup, built on the first lookup after a change. A ranked page whose grid is not
+  // much larger than its item count gets a dense table (the writers visit every cell of
+  // the grid anyway); otherwise the items whose X and Y are whole numbers in the int32
+  // range are hashed by both.
+  mutable std::vector<std::int32_t> grid_;  // item index per (row, col); -1 for none
   mutable std::unordered_map<std::uint64_t, std::size_t> cells_;
+  mutable bool dense_ = false;
   mutable bool cellsValid_ = false;
 };
 
@@ -175,9 +191,19 @@ class TVXAsciiExportFilter : public TVXExportFilter {
   long double CharHeight = 0;
 
  private:
-  // The page buffer holds only the lines that received text, so an item far down a long
-  // page costs one line, not every line above it.
-  std::map<std::int64_t, std::string> lines_;
+  std::string& LineAt(std::int64_t row);
+  void ClearLines();
+
+  // The page buffer grows with the lines the page uses: lines from 0 up to the lowest
+  // one used sit in a table whose strings keep their room from page to page; a line above
+  // the page or very far down sits in a map, so it costs one line, not every line before it.
+  static constexpr std::int64_t kNearRows = 1 << 16;
+  std::vector<std::string> near_;
+  std::int64_t nearUsed_ = -1;  // the highest line of near_ in use on this page
+  std::map<std::int64_t, std::string> far_;
+  std::string* lastLine_ = nullptr;  // the line of lastY_, until the lines are cleared
+  long double lastY_ = 0;
+  std::string page_;  // the page's bytes, built for one write
   std::unique_ptr<TStream> file_;
 };
 
