@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "output/VXExport.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "tests/TestSupport.h"
@@ -50,6 +53,52 @@ TEST_F(CsvExport, EmptyRunsAndUnrankedColumnsWriteNothing) {
 TEST_F(CsvExport, TextFarDownALongReportIsKept) {
   Expect({{{100, 50'000'000.0L, "last"}, {100, 100, "first"}, {200, 9'999'999.0L, "middle"}}},
          "\"first\",\"\"\r\n\"\",\"middle\"\r\n\"last\",\"\"\r\n", {{"first", ""}, {"", "middle"}, {"last", ""}});
+}
+
+// The cells of one page by the plain reading: rank, then for every cell the first item
+// there, by a scan of all items.
+TCells ReferenceCells(const TExportPage& page) {
+  std::vector<long double> xs, ys;
+  for (const TExportItem& i : page) {
+    xs.push_back(i.X);
+    ys.push_back(i.Y);
+  }
+  std::vector<int> cols = ReferenceOrdinals(xs), rows = ReferenceOrdinals(ys);
+  int c = cols.empty() ? 0 : *std::max_element(cols.begin(), cols.end());
+  int r = rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end());
+  TCells cells(c > 0 ? r : 0, std::vector<std::string>(c));
+  for (int row = 1; row <= static_cast<int>(cells.size()); ++row)
+    for (int col = 1; col <= c; ++col)
+      for (std::size_t k = 0; k < page.size(); ++k)
+        if (cols[k] == col && rows[k] == row) {
+          cells[row - 1][col - 1] = page[k].Text;
+          break;
+        }
+  return cells;
+}
+
+std::string CsvOf(const TCells& cells) {
+  std::string out;
+  for (const auto& row : cells)
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      out += '"';
+      for (char ch : row[c]) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      out += c + 1 == row.size() ? "\"\r\n" : "\",";
+    }
+  return out;
+}
+
+TEST_F(CsvExport, MatchesThePlainReadingOnDenseAndSparsePages) {
+  std::mt19937 rng(27);
+  for (int spread : {8, 40, 2000}) {  // from crowded cells to a sparse grid
+    std::uniform_int_distribution<int> pos(-20, spread * 10);
+    TExportPage page;
+    for (int i = 0; i < 300; ++i)
+      page.push_back({pos(rng) / 10.0L, pos(rng) / 10.0L, "t" + std::to_string(i) + (i % 7 ? "" : "\"q")});
+    SCOPED_TRACE("spread " + std::to_string(spread));
+    TCells cells = ReferenceCells(page);
+    Expect({page}, CsvOf(cells), cells);
+  }
 }
 
 TEST_F(CsvExport, ASeparatorSetOnceServesLaterFilters) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/rtl/Rounding.h"
+
 TFont FontOfSize(int points, TColor color) {
   TFont f;
   f.SetPixelsPerInch(96);
@@ -67,4 +69,31 @@ TCells ReadCsvWithPython(const std::string& path, char separator) {
     rows.push_back(row);
   }
   return rows;
+}
+
+std::vector<int> ReferenceOrdinals(const std::vector<long double>& xs) {
+  struct E {
+    long double Pos;
+    int Ord = 0;
+    bool Ranked = false;
+  };
+  std::vector<E> es;
+  auto find = [&](long double x) -> E* {
+    for (E& e : es)
+      if (RoundHalfEven(e.Pos) == RoundHalfEven(x)) return &e;
+    return nullptr;
+  };
+  for (long double x : xs)
+    if (!find(x)) es.push_back({x});
+  for (std::size_t n = 1; n <= es.size(); ++n) {
+    E* chosen = nullptr;
+    for (E& e : es)
+      if (e.Pos > 0 && !e.Ranked && (!chosen || e.Pos < chosen->Pos)) chosen = &e;
+    if (!chosen) break;
+    chosen->Ord = static_cast<int>(n);
+    chosen->Ranked = true;
+  }
+  std::vector<int> out;
+  for (long double x : xs) out.push_back(find(x)->Ord);
+  return out;
 }

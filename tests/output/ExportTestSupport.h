@@ -25,3 +25,7 @@ void RunExport(TVXExportFilter& filter, const std::vector<TExportPage>& pages, c
 using TCells = std::vector<std::vector<std::string>>;
 // The rows of a CSV file as Python's csv module reads them, byte for byte.
 TCells ReadCsvWithPython(const std::string& path, char separator = ',');
+
+// The ordinal of every position, by a selection of the smallest unranked position pass
+// after pass with first-match lookup: slow and plain, for comparing the real ranking with.
+std::vector<int> ReferenceOrdinals(const std::vector<long double>& positions);

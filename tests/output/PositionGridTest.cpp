@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/PositionGrid.h"
-#include "platform/rtl/Rounding.h"
+#include "tests/output/ExportTestSupport.h"
 
 namespace {
 
@@ -57,38 +57,6 @@ TEST(Positions, KeepsTheFirstValueAndIgnoresWhatComesOutsideCollecting) {
   EXPECT_EQ(p.OrdinalOf(300), 0);
 }
 
-// The ranking as a selection of the smallest unranked position, pass after pass, with
-// first-match lookup: what the hashed and sorted ranking must equal on any input.
-std::vector<int> SelectionRanking(const std::vector<long double>& xs) {
-  struct E {
-    long double Pos;
-    int Ord = 0;
-    bool Ranked = false;
-  };
-  std::vector<E> es;
-  for (long double x : xs) {
-    bool seen = false;
-    for (const E& e : es) seen = seen || RoundHalfEven(e.Pos) == RoundHalfEven(x);
-    if (!seen) es.push_back({x});
-  }
-  for (std::size_t n = 1; n <= es.size(); ++n) {
-    E* chosen = nullptr;
-    for (E& e : es)
-      if (e.Pos > 0 && !e.Ranked && (!chosen || e.Pos < chosen->Pos)) chosen = &e;
-    if (!chosen) break;
-    chosen->Ord = static_cast<int>(n);
-    chosen->Ranked = true;
-  }
-  std::vector<int> out;
-  for (long double x : xs)
-    for (const E& e : es)
-      if (RoundHalfEven(e.Pos) == RoundHalfEven(x)) {
-        out.push_back(e.Ord);
-        break;
-      }
-  return out;
-}
-
 TEST(Positions, EqualsTheSelectionRankingOnRandomPages) {
   std::mt19937 rng(8);
   // Tenths on a small range, so that many positions round together and halves occur.
@@ -102,7 +70,7 @@ TEST(Positions, EqualsTheSelectionRankingOnRandomPages) {
     p.AssignOrdinals();
     std::vector<int> got;
     for (long double x : xs) got.push_back(p.OrdinalOf(x));
-    ASSERT_EQ(got, SelectionRanking(xs)) << "page " << page;
+    ASSERT_EQ(got, ReferenceOrdinals(xs)) << "page " << page;
   }
 }
 
