@@ -118,6 +118,7 @@ TEST(FilterComponents, KeepTheirClassesRegisteredWhileTheyExist) {
   StartExportFilterLibrary();
   TVXExportFilterLibrary& lib = ExportFilterLibrary();
   const int before = lib.Count();
+  ASSERT_EQ(before, 0) << "a component of another test is still registered";
   {
     TComponent owner(nullptr);
     new TVXCSVFilter(&owner);
@@ -126,10 +127,9 @@ TEST(FilterComponents, KeepTheirClassesRegisteredWhileTheyExist) {
     ASSERT_EQ(lib.Count(), before + 3);
     EXPECT_EQ(lib.Entry(before).FilterClass, &TVXCommaSeparatedFilter::FilterClass());
     EXPECT_EQ(lib.Entry(before + 2).FilterClass, &TVXHTMLDocumentFilter::FilterClass());
-    if (before == 0)
-      EXPECT_EQ(lib.BuildSaveFilter(),
-                "Lumbrel file(*.VXP)|*.VXP|Comma Separated (*.CSV)|*.CSV|Text file (*.TXT)|*.TXT|"
-                "HTML document (*.HTM)|*.HTM");
+    EXPECT_EQ(lib.BuildSaveFilter(),
+              "Lumbrel file(*.VXP)|*.VXP|Comma Separated (*.CSV)|*.CSV|Text file (*.TXT)|*.TXT|"
+              "HTML document (*.HTM)|*.HTM");
     auto made = lib.Entry(before + 1).FilterClass->Create("x.txt");
     EXPECT_EQ(made->GetDescription(), "Text export (ASCII) filter");
   }
