@@ -1,6 +1,7 @@
 #include "host/Modules.h"
 
 #include "output/ExportFilter.h"
+#include "output/VXExport.h"
 #include "platform/forms/Forms.h"
 
 namespace {
@@ -15,6 +16,7 @@ struct TModule {
 const TModule kModules[] = {
     {"forms", InitializeFormsModule, nullptr},
     {"report printer object and page store", StartExportFilterLibrary, StopExportFilterLibrary},
+    {"export filters", StartExportFilters, nullptr},
 };
 
 }  // namespace
