@@ -33,8 +33,8 @@ void DecodeLineTo(const TRecordReader& r, TRecordSink& s) { s.LineTo(r.I32(8), r
 void DecodeIntersectClip(const TRecordReader& r, TRecordSink& s) { s.IntersectClipRect(r.RectAt(8)); }
 void DecodeSaveDC(const TRecordReader&, TRecordSink& s) { s.SaveDC(); }
 void DecodeRestoreDC(const TRecordReader& r, TRecordSink& s) { s.RestoreDC(r.I32(8)); }
-void DecodeSelectObject(const TRecordReader& r, TRecordSink& s) { s.SelectObject(r.U32(8)); }
-void DecodeDeleteObject(const TRecordReader& r, TRecordSink& s) { s.DeleteObject(r.U32(8)); }
+void DecodeSelectObject(const TRecordReader& r, TRecordSink& s) { s.SelectObject(r.ObjectAt(8)); }
+void DecodeDeleteObject(const TRecordReader& r, TRecordSink& s) { s.DeleteObject(r.ObjectAt(8)); }
 void DecodeRectangle(const TRecordReader& r, TRecordSink& s) { s.Rectangle(r.RectAt(8)); }
 void DecodeEllipse(const TRecordReader& r, TRecordSink& s) { s.Ellipse(r.RectAt(8)); }
 
@@ -44,7 +44,7 @@ void DecodeCreatePen(const TRecordReader& r, TRecordSink& s) {
   p.Width = r.I32(16);
   p.Color = static_cast<TColor>(r.U32(24) & 0xFFFFFF);
   if (p.Width < 0) p.Width = 0;
-  s.CreatePen(r.U32(8), p);
+  s.CreatePen(r.ObjectAt(8), p);
 }
 
 void DecodeCreateBrush(const TRecordReader& r, TRecordSink& s) {
@@ -52,7 +52,7 @@ void DecodeCreateBrush(const TRecordReader& r, TRecordSink& s) {
   b.Style = r.U32(12);
   b.Color = static_cast<TColor>(r.U32(16) & 0xFFFFFF);
   b.Hatch = r.U32(20);
-  s.CreateBrush(r.U32(8), b);
+  s.CreateBrush(r.ObjectAt(8), b);
 }
 
 void DecodeCreateFont(const TRecordReader& r, TRecordSink& s) {
@@ -73,7 +73,7 @@ void DecodeCreateFont(const TRecordReader& r, TRecordSink& s) {
     if (!c) break;
     f.FaceName.push_back(c);
   }
-  s.CreateFont(r.U32(8), f);
+  s.CreateFont(r.ObjectAt(8), f);
 }
 
 template <bool Short>
@@ -296,6 +296,11 @@ std::uint8_t TRecordReader::U8(std::size_t at) const {
   if (at >= size_) Fail("a field lies beyond its record");
   return data_[at];
 }
+std::uint32_t TRecordReader::ObjectAt(std::size_t at) const {
+  std::uint32_t i = U32(at);
+  if (!(i & kStockFlag) && (i == 0 || i >= handles_)) Fail("an object index beyond the handle table");
+  return i;
+}
 void TRecordReader::Need(std::size_t bytes, const char* what) const {
   if (size_ < bytes) Fail(std::string("the ") + what + " is cut short");
 }
@@ -323,7 +328,7 @@ void Decode(const std::uint8_t* data, std::size_t size, TRecordSink& sink) {
     sink.Begin(index, pos);
     const RecordInfo* info = Find(type);
     if (info && info->Decode) {
-      TRecordReader reader(data + pos, rsize, index, pos);
+      TRecordReader reader(data + pos, rsize, index, pos, header.Handles);
       info->Decode(reader, sink);
     } else {
       sink.Skipped(type, rsize);

@@ -69,8 +69,9 @@ class EInvalidMetafile : public EInvalidGraphic {
 // One record, read through bounds-checked accessors.
 class TRecordReader {
  public:
-  TRecordReader(const std::uint8_t* data, std::uint32_t size, std::uint32_t index, std::size_t offset)
-      : data_(data), size_(size), index_(index), offset_(offset) {}
+  TRecordReader(const std::uint8_t* data, std::uint32_t size, std::uint32_t index, std::size_t offset,
+                std::uint32_t handles)
+      : data_(data), size_(size), index_(index), offset_(offset), handles_(handles) {}
   std::uint32_t Type() const { return U32(0); }
   std::uint32_t Size() const { return size_; }
   std::uint32_t Index() const { return index_; }
@@ -83,6 +84,8 @@ class TRecordReader {
   // count items of itemSize bytes from at, all inside the record (or refuse).
   const std::uint8_t* Span(std::size_t at, std::uint64_t count, std::size_t itemSize, const char* what) const;
   void Need(std::size_t bytes, const char* what) const;
+  // An object index at that field: a stock object, or within the header's handle table.
+  std::uint32_t ObjectAt(std::size_t at) const;
   [[noreturn]] void Fail(const std::string& reason) const;
 
  private:
@@ -90,6 +93,7 @@ class TRecordReader {
   std::uint32_t size_;
   std::uint32_t index_;
   std::size_t offset_;
+  std::uint32_t handles_;
 };
 
 // What the decoder hands on, in the metafile's logical units.
