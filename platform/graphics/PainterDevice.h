@@ -31,7 +31,11 @@ class TPainterDevice : public TCanvasDevice {
   void SelectPen(const TLogPen& pen) override;
   void SelectBrush(const TLogBrush& brush) override;
   void SelectFont(const TLogFont& font) override;
-  void SetTextColor(TColor rgb) override { state_.TextColor = rgb; }
+  void SetTextColor(TColor rgb) override {
+    if (rgb == state_.TextColor) return;
+    state_.TextColor = rgb;
+    if (painterPen_ == PainterPen::Text) painterPen_ = PainterPen::Unknown;
+  }
   void SetBkColor(TColor rgb) override { state_.BkColor = rgb; }
   void SetBkMode(int mode) override { state_.BkMode = mode; }
   void SetTextAlign(unsigned flags) override { state_.TextAlign = flags; }
