@@ -92,6 +92,8 @@ done
 echo "== PDF: $pdf"
 pdftoppm -r 96 -png -singlefile "$pdf" "$tmp/page" || fail "pdftoppm cannot read the PDF"
 rm -f "$pdf"
+# To look at the printed page: VX_KEEP_PRINTED_PAGE=/some/file.png
+[ -z "${VX_KEEP_PRINTED_PAGE:-}" ] || cp "$tmp/page.png" "$VX_KEEP_PRINTED_PAGE"
 VX_PRINTED_PAGE="$tmp/page.png" "$binary" --gtest_also_run_disabled_tests \
   --gtest_filter='*CheckPrintedPage*' || fail "the printed page does not show the recorded drawing"
 echo "== cups_pdf_test passed"
