@@ -144,6 +144,8 @@ TEST(CanvasTest, ReportFontsMapToInstalledFaces) {
       {"\xE6\xA8\x99\xE6\xA5\xB7\xE9\xAB\x94", "AR PL UKai TW"},
       {"\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", "AR PL UMing TW"},
       {"PMingLiU", "AR PL UMing TW"},        {"DFKai-SB", "AR PL UKai TW"},
+      {"\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94", "AR PL UMing TW MBE"},
+      {"\xE9\xBB\x91\xE9\xAB\x94", "Noto Sans CJK TC"},
   };
   for (const Row& r : rows) {
     TFont f;
