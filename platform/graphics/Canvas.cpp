@@ -120,8 +120,9 @@ void TCanvas::RequireBrush() {
 }
 
 void TCanvas::MoveTo(int x, int y) {
+  // The device is told where a line starts when the line is drawn, after its pen: readers
+  // that gather a path from a move and the lines after it then see the pen first.
   penPos_ = {x, y};
-  if (device_) device_->MoveTo(x, y);
 }
 
 void TCanvas::LineTo(int x, int y) {

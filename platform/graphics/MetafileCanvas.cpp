@@ -30,19 +30,24 @@ struct Object {
   std::uint64_t LastUse = 0;
 };
 
+// What the recording has selected. Nothing is taken for known at the start: readers
+// differ in the state they begin with, so the first choice of each is always written.
+constexpr TColor kUnset = -1;
 struct Selection {
-  std::uint32_t Pen = BLACK_PEN;
-  std::uint32_t Brush = WHITE_BRUSH;
-  std::uint32_t Font = SYSTEM_FONT;
-  TLogPen PenValue{PS_SOLID, 0, clBlack};
-  TLogBrush BrushValue{BS_SOLID, clWhite, 0};
+  std::uint32_t Pen = 0;
+  std::uint32_t Brush = 0;
+  std::uint32_t Font = 0;
+  TLogPen PenValue;
+  TLogBrush BrushValue;
   TLogFont FontValue;
+  bool PenKnown = false;
+  bool BrushKnown = false;
   bool FontKnown = false;
-  TColor TextColor = clBlack;
-  TColor BkColor = clWhite;
-  int BkMode = OPAQUE;
-  unsigned TextAlign = TA_LEFT | TA_TOP;
-  int StretchMode = BLACKONWHITE;
+  TColor TextColor = kUnset;
+  TColor BkColor = kUnset;
+  int BkMode = -1;
+  unsigned TextAlign = ~0u;
+  int StretchMode = -1;
 };
 
 }  // namespace
@@ -216,11 +221,16 @@ std::vector<std::uint8_t> TEmfRecorder::Finish() {
 
 void TEmfRecorder::SelectPen(const TLogPen& pen) {
   Selection& c = d->cur;
-  if (pen == c.PenValue) return;
+  if (c.PenKnown && pen == c.PenValue) return;
   c.PenValue = pen;
-  if ((pen.Style & PS_STYLE_MASK) == PS_NULL) {
-    c.Pen = NULL_PEN;
-    d->Select(NULL_PEN);
+  c.PenKnown = true;
+  std::uint32_t stock = (pen.Style & PS_STYLE_MASK) == PS_NULL ? NULL_PEN
+                        : pen == TLogPen{PS_SOLID, 0, clBlack} ? BLACK_PEN
+                        : pen == TLogPen{PS_SOLID, 0, clWhite} ? WHITE_PEN
+                                                               : 0;
+  if (stock) {
+    c.Pen = stock;
+    d->Select(stock);
     return;
   }
   std::uint32_t i = d->FindLive(Kind::Pen, [&](const Object& o) { return o.Pen == pen; });
@@ -240,11 +250,16 @@ void TEmfRecorder::SelectPen(const TLogPen& pen) {
 
 void TEmfRecorder::SelectBrush(const TLogBrush& brush) {
   Selection& c = d->cur;
-  if (brush == c.BrushValue) return;
+  if (c.BrushKnown && brush == c.BrushValue) return;
   c.BrushValue = brush;
-  if (brush.Style == BS_NULL) {
-    c.Brush = NULL_BRUSH;
-    d->Select(NULL_BRUSH);
+  c.BrushKnown = true;
+  std::uint32_t stock = brush.Style == BS_NULL ? NULL_BRUSH
+                        : brush == TLogBrush{BS_SOLID, clWhite, 0} ? WHITE_BRUSH
+                        : brush == TLogBrush{BS_SOLID, clBlack, 0} ? BLACK_BRUSH
+                                                                   : 0;
+  if (stock) {
+    c.Brush = stock;
+    d->Select(stock);
     return;
   }
   std::uint32_t i = d->FindLive(Kind::Brush, [&](const Object& o) { return o.Brush == brush; });

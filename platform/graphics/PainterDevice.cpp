@@ -242,8 +242,11 @@ void TPainterDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rec
 
   QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   // Laid out at this device's own resolution and anchored by the alignment, so a text
-  // recorded at the screen's resolution keeps its left, right or centre on a printer.
-  double width = fe.Metrics().horizontalAdvance(s);
+  // recorded at the screen's resolution keeps its left, right or centre on a printer
+  // (the spacing array of a recorded text is not followed for that reason).
+  unsigned horz = state_.TextAlign & TA_HORZMASK;
+  bool needWidth = horz != TA_LEFT || state_.BkMode == OPAQUE || (state_.TextAlign & TA_UPDATECP);
+  double width = needWidth ? fe.Metrics().horizontalAdvance(s) : 0;
   double left = x;
   switch (state_.TextAlign & TA_HORZMASK) {
     case TA_RIGHT: left = x - width; break;

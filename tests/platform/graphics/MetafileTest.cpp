@@ -34,6 +34,10 @@ TMetafile RecordSmallPage() {
     c.Font().SetColor(clBlue);
     c.TextOut(70, 10, "Hi");
     c.TextOut(70, 40, "Hi");  // same font: selected once
+    c.Polygon(std::vector<TPoint>{{5, 70}, {45, 70}, {25, 95}});
+    c.MoveTo(5, 60);
+    c.Pen().SetColor(clRed);  // the pen changes between the move and the line
+    c.LineTo(50, 60);
   }
   return mf;
 }
@@ -69,12 +73,16 @@ TEST(MetafileTest, RecordedPageReadsBackAsTheSameRecords) {
   for (const std::string& l : lines) got.push_back(l.substr(0, l.find(" dx=")));
   std::vector<std::string> want = {
       "HEADER bounds=0,0,199,99 frame=0,0,5292,2646 records=" + std::to_string(mf.Header().Records) +
-          " handles=3",
+          " handles=4",
+      // The first state is written out, whatever a reader starts with.
+      "SETTEXTALIGN 0",
+      "SETSTRETCHBLTMODE 1",
+      "SETBKMODE 2",
       "CREATEBRUSH 1 style=0 color=#FF0000 hatch=0",
       "SELECTOBJECT 1",
       "SETBKCOLOR #FF0000",
       "PATBLT 10,10,20,20 rop=F00021",
-      // The thin black pen is the recording's initial pen: nothing to select.
+      "SELECTOBJECT BLACK_PEN",
       "SELECTOBJECT NULL_BRUSH",
       "SETBKMODE 1",
       "RECTANGLE 30,10,60,30",
@@ -85,6 +93,12 @@ TEST(MetafileTest, RecordedPageReadsBackAsTheSameRecords) {
       "SETTEXTCOLOR #0000FF",
       "TEXT 70,10 options=0 \"Hi\"",
       "TEXT 70,40 options=0 \"Hi\"",
+      "POLYGON 5,70 45,70 25,95",
+      // The pen is selected before the line's start, as path-gathering readers need.
+      "CREATEPEN 3 style=0 width=0 color=#FF0000",
+      "SELECTOBJECT 3",
+      "MOVETO 5,60",
+      "LINETO 50,60",
   };
   EXPECT_EQ(got, want);
 
@@ -107,7 +121,7 @@ TEST(MetafileTest, HeaderFieldsDescribeThePage) {
   EXPECT_EQ(h.Bytes, mf.Bytes().size());
   // Every record counts, the header and the end record too.
   EXPECT_EQ(h.Records, DumpMetafile(mf).size() + 1);
-  EXPECT_EQ(h.Handles, 3);  // a brush, a font and the reserved index 0
+  EXPECT_EQ(h.Handles, 4);  // a brush, a font, a pen and the reserved index 0
   EXPECT_EQ(std::vector<int>(h.Bounds, h.Bounds + 4), (std::vector<int>{0, 0, 199, 99}));
   // 200 x 100 pixels at 96 dpi in hundredths of a millimetre.
   EXPECT_EQ(std::vector<int>(h.Frame, h.Frame + 4), (std::vector<int>{0, 0, 5292, 2646}));
@@ -213,6 +227,8 @@ TEST(MetafileTest, TruncatedOrLyingMetafilesAreRefused) {
        [](auto& b) { Put32(b, FindRecord(b, emf::EMR_EXTTEXTOUTW) + 72, 0xFFFFFFF0u); }, false},
       {"object index beyond the handle table",
        [](auto& b) { Put32(b, FindRecord(b, emf::EMR_CREATEBRUSHINDIRECT) + 8, 999); }, false},
+      {"point count beyond its record",
+       [](auto& b) { Put32(b, FindRecord(b, emf::EMR_POLYGON16) + 24, 1000); }, false},
       {"font record cut short",
        [](auto& b) {
          // The font record shrinks to 20 bytes; a comment record fills the rest.
