@@ -373,6 +373,9 @@ void TEmfRecorder::Polyline(const TPoint* points, std::size_t count) {
 
 void TEmfRecorder::FillRect(const TRect& r) {
   // A pattern transfer without a source: what the platform records for a filled rectangle.
+  // Some readers outline it with the selected pen, so it goes with the null pen.
+  bool swapPen = d->cur.PenKnown && d->cur.Pen != NULL_PEN;
+  if (swapPen) d->Simple(EMR_SELECTOBJECT, NULL_PEN);
   std::uint8_t* p = d->Record(EMR_BITBLT, kBitBltFixed);
   Impl::PutRect(p + 8, {r.Left, r.Top, r.Right - 1, r.Bottom - 1});
   Impl::Put(p + 24, r.Left);
@@ -382,6 +385,7 @@ void TEmfRecorder::FillRect(const TRect& r) {
   Impl::Put(p + 40, PATCOPY);
   float identity[6] = {1, 0, 0, 1, 0, 0};
   std::memcpy(p + 52, identity, sizeof identity);
+  if (swapPen) d->Select(d->cur.Pen);
 }
 
 TTextMetric TEmfRecorder::TextMetric() {

@@ -179,15 +179,7 @@ TEST(CanvasTest, LyingBitmapsAreRefused) {
   TBitmap b(4, 4);
   TMemoryStream good;
   b.SaveToStream(good);
-  auto spoiled = [&](std::size_t at, std::uint32_t value, std::size_t cut = 0) {
-    std::vector<std::uint8_t> bytes = good.Bytes();
-    std::memcpy(bytes.data() + at, &value, 4);
-    bytes.resize(bytes.size() - cut);
-    auto s = std::make_unique<TMemoryStream>();
-    s->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    s->SetPosition(0);
-    return s;
-  };
+  // Each case changes one 32-bit field of the file (offset 0: none) and may cut its end.
   struct Case {
     const char* name;
     std::size_t at;
@@ -196,14 +188,20 @@ TEST(CanvasTest, LyingBitmapsAreRefused) {
   };
   const Case cases[] = {
       {"huge width", 18, 0x7FFFFFFF, 0},
-      {"bits cut short", 0, 0x4D42 | (good.Bytes()[2] << 16) | (good.Bytes()[3] << 24), 8},
+      {"bits cut short", 0, 0, 8},
       {"unknown bit count", 28, 7 | (1u << 16), 0},
       {"more colours than the depth holds", 46, 1000, 0},
+      {"info header of an unknown size", 14, 20, 0},
   };
   for (const Case& c : cases) {
-    auto s = spoiled(c.at, c.value, c.cut);
+    std::vector<std::uint8_t> bytes = good.Bytes();
+    if (c.at) std::memcpy(bytes.data() + c.at, &c.value, 4);
+    bytes.resize(bytes.size() - c.cut);
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    s.SetPosition(0);
     TBitmap back;
-    EXPECT_THROW(back.LoadFromStream(*s), EInvalidGraphic) << c.name;
+    EXPECT_THROW(back.LoadFromStream(s), EInvalidGraphic) << c.name;
   }
 }
 

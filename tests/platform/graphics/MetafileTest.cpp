@@ -38,6 +38,8 @@ TMetafile RecordSmallPage() {
     c.MoveTo(5, 60);
     c.Pen().SetColor(clRed);  // the pen changes between the move and the line
     c.LineTo(50, 60);
+    c.Brush().SetColor(clRed);  // the first brush again: selected by its handle
+    c.FillRect(Rect(55, 60, 60, 64));
   }
   return mf;
 }
@@ -99,6 +101,12 @@ TEST(MetafileTest, RecordedPageReadsBackAsTheSameRecords) {
       "SELECTOBJECT 3",
       "MOVETO 5,60",
       "LINETO 50,60",
+      "SELECTOBJECT 1",
+      "SETBKMODE 2",
+      // A fill goes with the null pen, so that no reader outlines it.
+      "SELECTOBJECT NULL_PEN",
+      "PATBLT 55,60,60,64 rop=F00021",
+      "SELECTOBJECT 3",
   };
   EXPECT_EQ(got, want);
 
