@@ -101,10 +101,14 @@ double TFontEntry::Advance(std::u16string_view text, std::size_t i) const {
   return a;
 }
 
-int TFontEntry::TextWidth(std::u16string_view text) const {
+double TFontEntry::TextAdvance(std::u16string_view text) const {
   double sum = 0;
   for (std::size_t i = 0; i < text.size(); ++i) sum += Advance(text, i);
-  return static_cast<int>(std::floor(sum + 0.5));
+  return sum;
+}
+
+int TFontEntry::TextWidth(std::u16string_view text) const {
+  return static_cast<int>(std::floor(TextAdvance(text) + 0.5));
 }
 
 void TFontEntry::Advances(std::u16string_view text, std::vector<int>& dx) const {

@@ -23,7 +23,8 @@ class TFontEntry {
   const TTextMetric& Metric() const { return tm_; }
   // Advance of one UTF-16 unit (a surrogate pair's advance sits on its first unit).
   double Advance(std::u16string_view text, std::size_t index) const;
-  // Width of a text: the advances summed, rounded once at the end.
+  // Width of a text: the advances summed (as drawn: no kerning), and that rounded once.
+  double TextAdvance(std::u16string_view text) const;
   int TextWidth(std::u16string_view text) const;
   // One integer advance per UTF-16 unit whose running sums stay within half a pixel of
   // the exact advances (what a recorded drawing's spacing array carries).

@@ -246,7 +246,8 @@ void TPainterDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rec
   // (the spacing array of a recorded text is not followed for that reason).
   unsigned horz = state_.TextAlign & TA_HORZMASK;
   bool needWidth = horz != TA_LEFT || state_.BkMode == OPAQUE || (state_.TextAlign & TA_UPDATECP);
-  double width = needWidth ? fe.Metrics().horizontalAdvance(s) : 0;
+  // The cached advances add up to what Qt lays out (no kerning), without shaping twice.
+  double width = needWidth ? fe.TextAdvance(text) : 0;
   double left = x;
   switch (state_.TextAlign & TA_HORZMASK) {
     case TA_RIGHT: left = x - width; break;

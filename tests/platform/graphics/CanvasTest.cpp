@@ -124,6 +124,18 @@ TEST(CanvasTest, TextMeasuresTheSameOnEveryDeviceAndThread) {
   auto [w, records] = worker.get();
   EXPECT_EQ(w, a);
   EXPECT_GT(records, 2u);
+  // The cached advances add up to what Qt lays out, which the devices anchor by.
+  for (int height : {-11, -13, -83}) {
+    TLogFont lf;
+    lf.FaceName = u"Arial";
+    lf.Height = height;
+    const TFontEntry& fe = FontEntryFor(lf);
+    for (const char16_t* t : {u"Customer name 147", u"1,234,567.00", u"fi ffl AV To", u"\u91d1\u984d 12"}) {
+      QString q = QString::fromUtf16(t);
+      EXPECT_NEAR(fe.TextAdvance(std::u16string_view(t)), fe.Metrics().horizontalAdvance(q), 1.0)
+          << q.toStdString() << " at " << height;
+    }
+  }
   // Twice the resolution, twice the size (give or take the hinting).
   TImageDevice hi(10, 10, 192);
   TCanvas onHi(&hi);
