@@ -13,6 +13,7 @@
 #include "platform/classes/Messages.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
 
 class QWidget;
 class TWinControl;
@@ -26,12 +27,6 @@ extern const TEnumInfo AlignNames;
 extern const TEnumInfo AnchorNames;
 extern const TEnumInfo AlignmentNames;
 
-struct TRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool operator==(const TRect&) const = default;
-};
 
 class TControl : public TComponent {
  public:

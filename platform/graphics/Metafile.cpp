@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/EmfRecords.h"
+#include "platform/graphics/MetafilePlayer.h"
 #include "platform/rtl/Streams.h"
 
 namespace {
@@ -40,6 +43,7 @@ TEmfHeader TMetafile::ParseHeader(const std::uint8_t* data, std::size_t size) {
 void TMetafile::SetBytes(std::vector<std::uint8_t> bytes) {
   TEmfHeader h = ParseHeader(bytes.data(), bytes.size());
   if (h.Bytes != bytes.size()) throw EInvalidGraphic(kInvalidMetafile);
+  emf::CheckFraming(bytes.data(), bytes.size());
   header_ = h;
   bytes_ = std::move(bytes);
   width_ = h.Bounds[2] - h.Bounds[0] + 1;
@@ -66,4 +70,9 @@ void TMetafile::LoadFromStream(TStream& stream) {
 
 void TMetafile::SaveToStream(TStream& stream) const {
   if (!bytes_.empty()) stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
+}
+
+void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {
+  if (Empty() || !canvas.Device()) return;
+  PlayMetafile(*this, *canvas.Device(), rect);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/Graphic.h"
 #include "platform/rtl/Exceptions.h"
 
 class TStream;
@@ -37,25 +38,37 @@ inline constexpr std::uint32_t kEmfHeaderMinSize = 88;
 // No metafile the system reads may claim more than this (a page of a report is far smaller).
 inline constexpr std::uint32_t kEmfMaxBytes = 256u * 1024u * 1024u;
 
-class TMetafile {
+class TMetafile : public TGraphic {
  public:
   TMetafile() = default;
+  TMetafile(const TMetafile&) = default;
+  TMetafile& operator=(const TMetafile&) = default;
+  TMetafile(TMetafile&&) = default;
+  TMetafile& operator=(TMetafile&&) = default;
 
   // Size in device pixels of the reference device (what a recording is made for).
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
   void SetWidth(int v) { width_ = v; }
   void SetHeight(int v) { height_ = v; }
+  // The picture's frame in hundredths of a millimetre (0 for an empty metafile).
+  int MMWidth() const { return header_.Frame[2] - header_.Frame[0]; }
+  int MMHeight() const { return header_.Frame[3] - header_.Frame[1]; }
 
-  bool Empty() const { return bytes_.empty(); }
+  bool Empty() const override { return bytes_.empty(); }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-  // Takes the bytes of a whole metafile; checks the header (EInvalidGraphic).
+  // Takes the bytes of a whole metafile; checks the header and the framing of every
+  // record (EInvalidGraphic).
   void SetBytes(std::vector<std::uint8_t> bytes);
   void Clear();
 
   // Reads exactly the metafile's own length from the stream's position.
-  void LoadFromStream(TStream& stream);
-  void SaveToStream(TStream& stream) const;
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) const override;
+
+  // Plays the metafile stretched into rect of the canvas (MetafilePlayer.h).
+  void Draw(TCanvas& canvas, const TRect& rect) const override;
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TMetafile>(*this); }
 
   // The header of valid metafile bytes; raises EInvalidGraphic for anything else.
   static TEmfHeader ParseHeader(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,163 @@
+#include "Bitmap.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <cstring>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Dib.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/rtl/Streams.h"
+
+namespace {
+
+[[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidBitmap); }
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void ReadExactly(TStream& s, void* buf, std::size_t n) {
+  if (n && s.Read(buf, static_cast<std::int64_t>(n)) != static_cast<std::int64_t>(n)) Invalid();
+}
+
+TPixelFormat FormatOfBits(int bits) {
+  switch (bits) {
+    case 1: return TPixelFormat::pf1bit;
+    case 4: return TPixelFormat::pf4bit;
+    case 8: return TPixelFormat::pf8bit;
+    case 16: return TPixelFormat::pf16bit;
+    case 32: return TPixelFormat::pf32bit;
+    default: return TPixelFormat::pf24bit;
+  }
+}
+
+int BitsOfFormat(TPixelFormat f) {
+  switch (f) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit:
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pf32bit: return 32;
+    default: return 24;
+  }
+}
+
+}  // namespace
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format)
+    : image_(std::max(0, width), std::max(0, height), QImage::Format_RGB32), format_(format) {
+  if (!image_.isNull()) image_.fill(Qt::white);
+}
+
+TBitmap::TBitmap(QImage image, TPixelFormat format) : format_(format) { SetImage(std::move(image)); }
+
+void TBitmap::SetImage(QImage image) {
+  image_ = image.format() == QImage::Format_RGB32 ? std::move(image) : image.convertToFormat(QImage::Format_RGB32);
+}
+
+void TBitmap::LoadFromStream(TStream& stream) {
+  std::uint8_t file[14];
+  ReadExactly(stream, file, sizeof file);
+  if (file[0] != 'B' || file[1] != 'M') Invalid();
+  std::uint32_t offBits = U32(file + 10);
+
+  std::uint8_t sizeField[4];
+  ReadExactly(stream, sizeField, 4);
+  std::uint32_t headerSize = U32(sizeField);
+  if (headerSize != 12 && (headerSize < 40 || headerSize > 1024)) Invalid();
+  std::uint8_t header[1024];
+  std::memcpy(header, sizeField, 4);
+  ReadExactly(stream, header + 4, headerSize - 4);
+  std::vector<std::uint8_t> info(header, header + headerSize);
+
+  // What follows the header: the bit-field masks and the colour table.
+  int bitCount = headerSize == 12 ? U16(info.data() + 10) : U16(info.data() + 14);
+  std::uint32_t compression = headerSize == 12 ? 0 : U32(info.data() + 16);
+  std::uint32_t used = headerSize >= 40 ? U32(info.data() + 32) : 0;
+  if (used > 256) Invalid();
+  std::size_t colors = bitCount <= 8 ? (used ? used : (1u << std::min(bitCount, 8))) : used;
+  std::size_t extra = (compression == 3 && headerSize == 40 ? 12 : 0) + colors * (headerSize == 12 ? 3 : 4);
+  std::vector<std::uint8_t> table(extra);
+  ReadExactly(stream, table.data(), extra);
+  info.insert(info.end(), table.begin(), table.end());
+
+  TDibFormat f = ParseDibInfo(info.data(), info.size());
+  std::uint64_t bitsSize = std::uint64_t(f.Stride) * f.Height;
+  if (bitsSize > kMaxImageFileBytes) Invalid();
+  std::uint64_t at = 14 + info.size();
+  if (offBits > at) {
+    std::uint64_t gap = offBits - at;
+    if (gap > kMaxImageFileBytes) Invalid();
+    std::vector<std::uint8_t> skip(static_cast<std::size_t>(gap));
+    ReadExactly(stream, skip.data(), skip.size());
+  }
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(bitsSize));
+  ReadExactly(stream, bits.data(), bits.size());
+  image_ = DibToImage(info.data(), info.size(), bits.data(), bits.size());
+  format_ = FormatOfBits(f.BitCount);
+}
+
+void TBitmap::SaveToStream(TStream& stream) const {
+  if (Empty()) return;
+  TDib dib = Dib();
+  std::uint8_t file[14] = {'B', 'M'};
+  std::uint32_t off = static_cast<std::uint32_t>(14 + dib.Info.size());
+  std::uint32_t total = static_cast<std::uint32_t>(off + dib.Bits.size());
+  std::memcpy(file + 2, &total, 4);
+  std::memcpy(file + 10, &off, 4);
+  stream.WriteBuffer(file, sizeof file);
+  stream.WriteBuffer(dib.Info.data(), static_cast<std::int64_t>(dib.Info.size()));
+  stream.WriteBuffer(dib.Bits.data(), static_cast<std::int64_t>(dib.Bits.size()));
+}
+
+TDib TBitmap::Dib() const { return ImageToDib(image_, BitsOfFormat(format_)); }
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
+  if (Empty()) return;
+  canvas.StretchDIBits(rect, Rect(0, 0, Width(), Height()), Dib(), SRCCOPY);
+}
+
+void TCompressedImage::LoadFromStream(TStream& stream) {
+  std::int64_t rest = stream.Size() - stream.Position();
+  if (rest <= 0 || rest > kMaxImageFileBytes) Invalid();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rest));
+  ReadExactly(stream, bytes.data(), bytes.size());
+  LoadFromBytes(std::move(bytes));
+}
+
+void TCompressedImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
+  if (bytes.size() > kMaxImageFileBytes) Invalid();
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, kind_ == TKind::Png ? "png" : "jpeg");
+  QSize size = reader.size();
+  if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
+  QImage img = reader.read();
+  if (img.isNull()) Invalid();
+  if (img.hasAlphaChannel()) {
+    // Transparent parts show the white of the paper.
+    QImage flat(img.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawImage(0, 0, img);
+    p.end();
+    image_ = std::move(flat);
+  } else {
+    image_ = img.convertToFormat(QImage::Format_RGB32);
+  }
+  bytes_ = std::move(bytes);
+}
+
+void TCompressedImage::SaveToStream(TStream& stream) const {
+  if (!bytes_.empty()) stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
+}
+
+void TCompressedImage::Draw(TCanvas& canvas, const TRect& rect) const {
+  if (Empty()) return;
+  canvas.StretchDIBits(rect, Rect(0, 0, Width(), Height()), ImageToDib(image_, 24), SRCCOPY);
+}

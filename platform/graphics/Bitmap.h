@@ -1,0 +1,70 @@
+#pragma once
+// Bitmaps: a picture of pixels kept with the pixel format it came in (so a monochrome
+// bitmap stays one), read from and written to the BMP file format, and drawn as a
+// device-independent bitmap; and the compressed images (PNG, JPEG) a picture may hold.
+#include <QImage>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Device.h"
+#include "platform/graphics/Graphic.h"
+
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+// No bitmap or image file the system reads may be larger than this.
+inline constexpr std::uint32_t kMaxImageFileBytes = 256u * 1024u * 1024u;
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap() = default;
+  TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+  explicit TBitmap(QImage image, TPixelFormat format = TPixelFormat::pf24bit);
+
+  int Width() const override { return image_.width(); }
+  int Height() const override { return image_.height(); }
+  bool Empty() const override { return image_.isNull() || image_.width() == 0 || image_.height() == 0; }
+  TPixelFormat PixelFormat() const { return format_; }
+  void SetPixelFormat(TPixelFormat f) { format_ = f; }
+  bool Monochrome() const { return format_ == TPixelFormat::pf1bit; }
+  // Top-down pixels (RGB32).
+  const QImage& Image() const { return image_; }
+  QImage& Image() { return image_; }
+  void SetImage(QImage image);
+
+  // A BMP file at the stream's position; EInvalidGraphic "Bitmap image is not valid".
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) const override;
+  // The device-independent form in the bitmap's own colour depth (1, 8, 24 or 32 bits).
+  TDib Dib() const;
+  void Draw(TCanvas& canvas, const TRect& rect) const override;
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+
+ private:
+  QImage image_;
+  TPixelFormat format_ = TPixelFormat::pf24bit;
+};
+
+// A PNG or JPEG image: the file's bytes as they came, and their pixels.
+class TCompressedImage : public TGraphic {
+ public:
+  enum class TKind { Png, Jpeg };
+  explicit TCompressedImage(TKind kind) : kind_(kind) {}
+  TKind Kind() const { return kind_; }
+  int Width() const override { return image_.width(); }
+  int Height() const override { return image_.height(); }
+  bool Empty() const override { return image_.isNull(); }
+  const QImage& Image() const { return image_; }
+  const std::vector<std::uint8_t>& FileBytes() const { return bytes_; }
+  // The whole rest of the stream is the file; EInvalidGraphic when it is not one.
+  void LoadFromStream(TStream& stream) override;
+  void LoadFromBytes(std::vector<std::uint8_t> bytes);
+  void SaveToStream(TStream& stream) const override;
+  void Draw(TCanvas& canvas, const TRect& rect) const override;
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TCompressedImage>(*this); }
+
+ private:
+  TKind kind_;
+  std::vector<std::uint8_t> bytes_;
+  QImage image_;
+};

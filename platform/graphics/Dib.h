@@ -1,0 +1,42 @@
+#pragma once
+// Device-independent bitmaps: the info block (BITMAPINFOHEADER or one of its larger
+// versions, or the old BITMAPCOREHEADER, then the colour table) and the pixel rows.
+// Reading is outside input (bitmap files, database blobs, recorded drawings): every size,
+// offset and count is checked against what the blocks hold, and a bitmap larger than
+// kMaxDibPixels is refused. Failures raise EInvalidGraphic "Bitmap image is not valid".
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/graphics/Device.h"
+
+inline constexpr const char* kInvalidBitmap = "Bitmap image is not valid";
+// 100 million pixels: an A3 page at 1200 dpi is about 28 million.
+inline constexpr std::uint64_t kMaxDibPixels = 100'000'000;
+
+struct TDibFormat {
+  int Width = 0;
+  int Height = 0;        // always positive
+  bool TopDown = false;
+  int BitCount = 0;
+  std::uint32_t Compression = 0;
+  std::size_t HeaderSize = 0;
+  std::size_t ColorCount = 0;     // entries in the colour table
+  std::size_t ColorEntrySize = 4;  // 3 for the old core header
+  std::size_t InfoSize = 0;       // header, masks and colour table
+  std::size_t Stride = 0;         // bytes per row, padded to 4
+  std::uint32_t Masks[3] = {};    // bit-field masks (BI_BITFIELDS)
+};
+
+// Parses and checks an info block; bitsSize is checked against the rows it needs
+// (pass SIZE_MAX to check the info block alone).
+TDibFormat ParseDibInfo(const std::uint8_t* info, std::size_t infoSize);
+// The image of a bitmap, rows top-down.
+QImage DibToImage(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
+                  std::size_t bitsSize);
+inline QImage DibToImage(const TDib& dib) {
+  return DibToImage(dib.Info.data(), dib.Info.size(), dib.Bits.data(), dib.Bits.size());
+}
+// A bitmap of an image at 1, 8, 24 or 32 bits per pixel (bottom-up rows, BI_RGB); a
+// 1- or 8-bit form takes the image's colour table.
+TDib ImageToDib(const QImage& image, int bitCount);

@@ -1,0 +1,50 @@
+#pragma once
+// The picture: holds one graphic (a bitmap, a metafile, a PNG or a JPEG image) or none.
+// Window definitions store it in the custom stream property "Data": the graphic's class
+// name as a short string, then its data (a bitmap and the compressed images as a 32-bit
+// length and the file; a metafile as its own bytes, which carry their length).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/classes/ClassInfo.h"
+#include "platform/classes/Persistent.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
+
+class TPicture : public TPersistent {
+ public:
+  TPicture() = default;
+  TPicture(const TPicture& other);
+  TPicture& operator=(const TPicture& other);
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
+  const TGraphic* Graphic() const { return graphic_.get(); }
+  // Copies the graphic (nullptr empties the picture).
+  void SetGraphic(const TGraphic* graphic);
+  void SetGraphic(std::unique_ptr<TGraphic> graphic);
+  // The bitmap held, or nullptr when the picture holds another kind of graphic or none.
+  const TBitmap* Bitmap() const { return dynamic_cast<const TBitmap*>(graphic_.get()); }
+  int Width() const { return graphic_ ? graphic_->Width() : 0; }
+  int Height() const { return graphic_ ? graphic_->Height() : 0; }
+  bool Empty() const { return !graphic_ || graphic_->Empty(); }
+
+  // The graphic's kind is told by the file's first bytes (BM, an EMF header, PNG, JPEG).
+  void LoadFromStream(TStream& stream);
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName) const;
+
+  void Assign(const TPersistent& source) override;
+  void DefineProperties(TFiler& filer) override;
+  std::vector<std::uint8_t> Data() const;
+  void SetData(const std::vector<std::uint8_t>& data);
+
+  std::function<void()> OnChange;
+
+ private:
+  void Changed() {
+    if (OnChange) OnChange();
+  }
+  std::unique_ptr<TGraphic> graphic_;
+};
