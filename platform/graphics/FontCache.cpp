@@ -45,14 +45,17 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 QFont LogFontToQFont(const TLogFont& lf) {
-  if (lf.Height < 0) return BaseFont(lf, -lf.Height);
-  if (lf.Height == 0) return BaseFont(lf, 13);
+  // No page draws text taller than this; a recorded font beyond it comes from a damaged file.
+  constexpr int kMaxPixels = 16384;
+  int height = std::clamp(lf.Height, -kMaxPixels, kMaxPixels);
+  if (height < 0) return BaseFont(lf, -height);
+  if (height == 0) return BaseFont(lf, 13);
   // A cell height: find the pixel size whose ascent plus descent is that height.
-  QFont probe = BaseFont(lf, lf.Height);
+  QFont probe = BaseFont(lf, height);
   QFontMetricsF m(probe);
   double cell = m.ascent() + m.descent();
-  int size = cell > 0 ? static_cast<int>(lf.Height * lf.Height / cell + 0.5) : lf.Height;
-  return BaseFont(lf, size);
+  int size = cell > 0 ? static_cast<int>(double(height) * height / cell + 0.5) : height;
+  return BaseFont(lf, std::clamp(size, 1, kMaxPixels));
 }
 
 TLogFont LogFontOf(const TFont& font) {

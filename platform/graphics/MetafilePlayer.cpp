@@ -45,6 +45,9 @@ class Player : public TRecordSink {
     sy_ = source.Height() > 0 ? double(dest.Height()) / source.Height() : 1.0;
     ox_ = dest.Left - source.Left * sx_;
     oy_ = dest.Top - source.Top * sy_;
+    // Text taller than twice the target cannot be on the page; a damaged file asking for it
+    // would only make the painter build enormous glyphs.
+    maxFontPixels_ = std::max(16, 2 * std::max(std::abs(dest.Width()), std::abs(dest.Height())));
   }
 
   void Header(const TEmfHeader& h) override {
@@ -148,7 +151,7 @@ class Player : public TRecordSink {
       int placed = 0;
       for (std::size_t i = 0; i < text.size(); ++i) {
         sum += dx[i];
-        int next = static_cast<int>(std::floor(sum * sx_ + 0.5));
+        int next = Nearest(sum * sx_);
         dx_[i] = next - placed;
         placed = next;
       }
@@ -161,8 +164,16 @@ class Player : public TRecordSink {
   }
 
  private:
-  int X(int x) const { return static_cast<int>(std::floor(ox_ + x * sx_ + 0.5)); }
-  int Y(int y) const { return static_cast<int>(std::floor(oy_ + y * sy_ + 0.5)); }
+  // Coordinates of a damaged or hostile file may scale beyond int: clamp to a range that no
+  // device draws in, instead of converting out of range.
+  static int Nearest(double v) {
+    constexpr double kLimit = 1 << 30;
+    if (!(v > -kLimit)) return -(1 << 30);
+    if (v > kLimit) return 1 << 30;
+    return static_cast<int>(std::floor(v + 0.5));
+  }
+  int X(int x) const { return Nearest(ox_ + x * sx_); }
+  int Y(int y) const { return Nearest(oy_ + y * sy_); }
   TRect Map(const TRect& r) const { return {X(r.Left), Y(r.Top), X(r.Right), Y(r.Bottom)}; }
   const TPoint* MapPoints(const TPoint* p, std::size_t n) {
     points_.resize(n);
@@ -171,15 +182,16 @@ class Player : public TRecordSink {
   }
   TLogPen Scaled(TLogPen p) const {
     // A width of 0 is one pixel whatever the scale; any other width scales.
-    if (p.Width > 0) p.Width = std::max(1, static_cast<int>(std::floor(p.Width * sx_ + 0.5)));
+    if (p.Width > 0) p.Width = std::max(1, Nearest(p.Width * sx_));
     return p;
   }
   TLogFont Scaled(TLogFont f) const {
     if (f.Height != 0) {
-      int h = static_cast<int>(std::floor(std::abs(f.Height) * sy_ + 0.5));
+      int h = std::min(Nearest(std::abs(static_cast<double>(f.Height)) * sy_), maxFontPixels_);
       f.Height = (f.Height < 0 ? -1 : 1) * std::max(1, h);
     }
-    if (f.Width != 0) f.Width = std::max(1, static_cast<int>(std::floor(std::abs(f.Width) * sx_ + 0.5)));
+    if (f.Width != 0)
+      f.Width = std::clamp(Nearest(std::abs(static_cast<double>(f.Width)) * sx_), 1, maxFontPixels_);
     return f;
   }
   Object& Slot(std::uint32_t i) {
@@ -190,6 +202,7 @@ class Player : public TRecordSink {
 
   TCanvasDevice& device_;
   double sx_, sy_, ox_, oy_;
+  int maxFontPixels_ = 16;
   std::vector<Object> objects_;
   Selection sel_;
   std::vector<Selection> saved_;
