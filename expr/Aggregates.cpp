@@ -46,14 +46,24 @@ void TVXEvSumFunction::Accumulate() {
       return;
     case K::evkFloat:
       // An integer sum meeting a float goes on as a float, as the operators promote.
-      running_ = TVXEvResultRec::Float(running_.NumberValue() + v.FloatValue);
+      if (running_.ValueKind == K::evkFloat) {
+        running_.FloatValue += v.FloatValue;
+      } else {
+        running_.FloatValue = running_.IntegerValue + v.FloatValue;
+        running_.ValueKind = K::evkFloat;
+      }
       return;
   }
 }
 
-TVXEvResultRec TVXEvSumFunction::SumResult() const { return assigned_ ? running_ : TVXEvResultRec::Integer(0); }
+void TVXEvSumFunction::SumResult(TVXEvResultRec& result) const {
+  if (assigned_)
+    result = running_;
+  else
+    result.SetInteger(0);
+}
 
-void TVXEvSumFunction::Compute(TVXEvResultRec& result) { result = SumResult(); }
+void TVXEvSumFunction::Compute(TVXEvResultRec& result) { SumResult(result); }
 
 void TVXEvAverageFunction::ResetState() {
   TVXEvSumFunction::ResetState();
@@ -64,9 +74,10 @@ void TVXEvAverageFunction::ResetState() {
 void TVXEvAverageFunction::Accumulate() {
   TVXEvSumFunction::Accumulate();
   ++count_;  // every accumulation counts, a skipped value too
-  TVXEvResultRec sum = SumResult();
+  TVXEvResultRec sum;
+  SumResult(sum);
   if (sum.IsNumber())
-    average_ = TVXEvResultRec::Float(sum.NumberValue() / static_cast<double>(count_));
+    average_.SetFloat(sum.NumberValue() / static_cast<double>(count_));
   else
     average_ = TVXEvResultRec::Error("");
 }
@@ -112,7 +123,7 @@ void TVXEvCountFunction::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
     SetEvError(std::string(evmsg::CountPrefix) + evmsg::TooManyArguments, result);
   } else {
     if (list.Aggregating()) ++count_;
-    result = TVXEvResultRec::Integer(static_cast<std::int32_t>(count_));
+    result.SetInteger(static_cast<std::int32_t>(count_));
   }
   ReleaseArguments();
 }

@@ -82,12 +82,12 @@ TVXByteType EvByteType(std::string_view text, std::int64_t pos) {
 
 void TVXEvTrue::Compute(TVXEvResultRec& result) {
   if (ArgumentCount() != 0) return SetEvError(evmsg::TooManyArguments, result);
-  result = TVXEvResultRec::Boolean(true);
+  result.SetBoolean(true);
 }
 
 void TVXEvFalse::Compute(TVXEvResultRec& result) {
   if (ArgumentCount() != 0) return SetEvError(evmsg::TooManyArguments, result);
-  result = TVXEvResultRec::Boolean(false);
+  result.SetBoolean(false);
 }
 
 void TVXEvIfFunction::Compute(TVXEvResultRec& result) {

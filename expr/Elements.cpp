@@ -1,5 +1,6 @@
 #include <array>
 #include <cstring>
+#include <typeinfo>
 
 #include "expr/ExprInternal.h"
 #include "platform/data/DataSet.h"
@@ -49,8 +50,7 @@ void Compare(TVXEvOpCode op, int c, TVXEvResultRec& result) {
     case TVXEvOpCode::opNotEqual: v = c != 0; break;
     default: break;
   }
-  result.ValueKind = TVXEvKind::evkBoolean;
-  result.BooleanValue = v;
+  result.SetBoolean(v);
 }
 
 bool IsComparison(TVXEvOpCode op) { return op <= TVXEvOpCode::opNotEqual; }
@@ -58,28 +58,22 @@ bool IsComparison(TVXEvOpCode op) { return op <= TVXEvOpCode::opNotEqual; }
 void ApplyInteger(TVXEvOpCode op, std::int32_t a, std::int32_t b, TVXEvResultRec& result) {
   if (IsComparison(op)) return Compare(op, a < b ? -1 : (a > b ? 1 : 0), result);
   const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
-  result.ValueKind = TVXEvKind::evkInteger;
   switch (op) {
-    case TVXEvOpCode::opAdd: result.IntegerValue = Wrap(ua + ub); break;
-    case TVXEvOpCode::opSubtract: result.IntegerValue = Wrap(ua - ub); break;
-    case TVXEvOpCode::opMultiply: result.IntegerValue = Wrap(ua * ub); break;
-    case TVXEvOpCode::opOr: result.IntegerValue = Wrap(ua | ub); break;
-    case TVXEvOpCode::opAnd: result.IntegerValue = Wrap(ua & ub); break;
+    case TVXEvOpCode::opAdd: result.SetInteger(Wrap(ua + ub)); break;
+    case TVXEvOpCode::opSubtract: result.SetInteger(Wrap(ua - ub)); break;
+    case TVXEvOpCode::opMultiply: result.SetInteger(Wrap(ua * ub)); break;
+    case TVXEvOpCode::opOr: result.SetInteger(Wrap(ua | ub)); break;
+    case TVXEvOpCode::opAnd: result.SetInteger(Wrap(ua & ub)); break;
     case TVXEvOpCode::opDivide:
       if (b == 0) return SetEvError(evmsg::DivideByZero, result);
-      result.ValueKind = TVXEvKind::evkFloat;
-      result.FloatValue = static_cast<double>(a) / static_cast<double>(b);
+      result.SetFloat(static_cast<double>(a) / static_cast<double>(b));
       break;
     default: break;
   }
 }
 
 void ApplyFloat(TVXEvOpCode op, double a, double b, TVXEvResultRec& result) {
-  if (op == TVXEvOpCode::opEqual || op == TVXEvOpCode::opNotEqual) {
-    result.ValueKind = TVXEvKind::evkBoolean;
-    result.BooleanValue = (a == b) == (op == TVXEvOpCode::opEqual);
-    return;
-  }
+  if (op == TVXEvOpCode::opEqual || op == TVXEvOpCode::opNotEqual) return result.SetBoolean((a == b) == (op == TVXEvOpCode::opEqual));
   if (IsComparison(op)) {
     bool v = false;
     switch (op) {
@@ -89,18 +83,15 @@ void ApplyFloat(TVXEvOpCode op, double a, double b, TVXEvResultRec& result) {
       case TVXEvOpCode::opGreaterEqual: v = a >= b; break;
       default: break;
     }
-    result.ValueKind = TVXEvKind::evkBoolean;
-    result.BooleanValue = v;
-    return;
+    return result.SetBoolean(v);
   }
-  result.ValueKind = TVXEvKind::evkFloat;
   switch (op) {
-    case TVXEvOpCode::opAdd: result.FloatValue = a + b; break;
-    case TVXEvOpCode::opSubtract: result.FloatValue = a - b; break;
-    case TVXEvOpCode::opMultiply: result.FloatValue = a * b; break;
+    case TVXEvOpCode::opAdd: result.SetFloat(a + b); break;
+    case TVXEvOpCode::opSubtract: result.SetFloat(a - b); break;
+    case TVXEvOpCode::opMultiply: result.SetFloat(a * b); break;
     case TVXEvOpCode::opDivide:
       if (b == 0.0) return SetEvError(evmsg::DivideByZero, result);
-      result.FloatValue = a / b;
+      result.SetFloat(a / b);
       break;
     case TVXEvOpCode::opOr: return Fail(result, evmsg::OperatorNotCompatible, "OR", evmsg::Numeric);
     case TVXEvOpCode::opAnd: return Fail(result, evmsg::OperatorNotCompatible, "AND", evmsg::Numeric);
@@ -145,14 +136,8 @@ void ApplyBoolean(TVXEvOpCode op, bool a, bool b, TVXEvResultRec& result) {
     case TVXEvOpCode::opSubtract: return Fail(result, evmsg::CannotOperate, evmsg::Subtract, evmsg::Boolean);
     case TVXEvOpCode::opMultiply: return Fail(result, evmsg::CannotOperate, evmsg::Multiply, evmsg::Boolean);
     case TVXEvOpCode::opDivide: return Fail(result, evmsg::CannotOperate, evmsg::Divide, evmsg::Boolean);
-    case TVXEvOpCode::opOr:
-      result.ValueKind = TVXEvKind::evkBoolean;
-      result.BooleanValue = a || b;
-      return;
-    case TVXEvOpCode::opAnd:
-      result.ValueKind = TVXEvKind::evkBoolean;
-      result.BooleanValue = a && b;
-      return;
+    case TVXEvOpCode::opOr: return result.SetBoolean(a || b);
+    case TVXEvOpCode::opAnd: return result.SetBoolean(a && b);
   }
 }
 
@@ -207,25 +192,44 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
 
 void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
   // Both operands are always evaluated, in order: an aggregate in either accumulates.
-  TVXEvResultRec left, right;
-  EvaluateNext(list, left);
-  EvaluateNext(list, right);
-  Apply(operation_, left, right, result);
+  TVXEvResultRec leftBuffer, rightBuffer;
+  const TVXEvResultRec& left = NextOperand(list, leftBuffer);
+  const TVXEvResultRec& right = NextOperand(list, rightBuffer);
+  // Two floats, or a float and an integer: the common case of report arithmetic, done
+  // here; everything else takes the general way.
+  const bool leftFloat = left.ValueKind == TVXEvKind::evkFloat, rightFloat = right.ValueKind == TVXEvKind::evkFloat;
+  if ((leftFloat || left.ValueKind == TVXEvKind::evkInteger) && (rightFloat || right.ValueKind == TVXEvKind::evkInteger) &&
+      (leftFloat || rightFloat)) {
+    const double a = leftFloat ? left.FloatValue : left.IntegerValue;
+    const double b = rightFloat ? right.FloatValue : right.IntegerValue;
+    switch (operation_) {
+      case TVXEvOpCode::opAdd: return result.SetFloat(a + b);
+      case TVXEvOpCode::opSubtract: return result.SetFloat(a - b);
+      case TVXEvOpCode::opMultiply: return result.SetFloat(a * b);
+      default: break;
+    }
+  } else if (left.ValueKind == TVXEvKind::evkInteger && right.ValueKind == TVXEvKind::evkInteger) {
+    return ApplyInteger(operation_, left.IntegerValue, right.IntegerValue, result);
+  }
+  // Promotion changes the operands: work on copies of literals.
+  if (&left != &leftBuffer) leftBuffer = left;
+  if (&right != &rightBuffer) rightBuffer = right;
+  Apply(operation_, leftBuffer, rightBuffer, result);
 }
 
-void TVXEvElementString::GetResult(TVXFiFo&, TVXEvResultRec& result) {
-  result.ValueKind = TVXEvKind::evkString;
-  result.SetTextValue(literalText_);
+void TVXEvElementString::SetLiteralText(std::string text) {
+  literalText_ = std::move(text);
+  value_.ValueKind = TVXEvKind::evkString;
+  value_.SetTextValue(literalText_);
 }
 
 void TVXEvElementError::GetResult(TVXFiFo&, TVXEvResultRec& result) { SetEvError(errorText_, result); }
 
 void TVXEvElementNot::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
-  TVXEvResultRec operand;
-  EvaluateNext(list, operand);
+  TVXEvResultRec buffer;
+  const TVXEvResultRec& operand = NextOperand(list, buffer);
   if (operand.ValueKind != TVXEvKind::evkBoolean) return SetEvError(evmsg::InvalidNot, result);
-  result.ValueKind = TVXEvKind::evkBoolean;
-  result.BooleanValue = !operand.BooleanValue;
+  result.SetBoolean(!operand.BooleanValue);
 }
 
 void TVXEvElementFunction::CollectArguments(TVXFiFo& list) {
@@ -233,17 +237,26 @@ void TVXEvElementFunction::CollectArguments(TVXFiFo& list) {
   for (;;) {
     TVXEvElement* e = list.Next();
     if (!e || e->IsArgumentEnd()) break;
-    if (static_cast<std::size_t>(argumentCount_) == arguments_.size())
-      arguments_.push_back(std::make_unique<TVXEvResultClass>());
-    TVXEvResultClass& holder = *arguments_[static_cast<std::size_t>(argumentCount_)];
-    e->GetResult(list, holder.ResultRec);
+    const auto i = static_cast<std::size_t>(argumentCount_);
+    if (i == arguments_.size()) {
+      arguments_.emplace_back();
+      values_.push_back(nullptr);
+    }
+    if (const TVXEvResultRec* literal = e->Literal()) {
+      values_[i] = literal;
+    } else {
+      // The holder stays where it is while its argument is evaluated: nothing else adds
+      // to this element's holders meanwhile.
+      e->GetResult(list, arguments_[i].ResultRec);
+      values_[i] = &arguments_[i].ResultRec;
+    }
     ++argumentCount_;
   }
 }
 
 void TVXEvElementFunction::ArgumentResult(int index, TVXEvResultRec& value) const {
   if (index < 0 || index >= argumentCount_) return;
-  value = arguments_[static_cast<std::size_t>(index)]->ResultRec;
+  value = Argument(index);
 }
 
 void TVXEvElementFunction::Compute(TVXEvResultRec& result) { SetEvError("", result); }
@@ -276,6 +289,8 @@ void TVXEvElementDataField::Classify() {
     kind_ = TFieldKind::Text;
   else
     kind_ = TFieldKind::Unknown;
+  exactClass_ = (kind_ == TFieldKind::Integer && typeid(*f) == typeid(TIntegerField)) ||
+                (kind_ == TFieldKind::Float && typeid(*f) == typeid(TFloatField));
 }
 
 void TVXEvElementDataField::GetResult(TVXFiFo&, TVXEvResultRec& result) {
@@ -294,17 +309,12 @@ void TVXEvElementDataField::GetResult(TVXFiFo&, TVXEvResultRec& result) {
       result.SetTextValue(sourceField_->AsString());
       return;
     case TFieldKind::Integer:
-      result.ValueKind = TVXEvKind::evkInteger;
-      result.IntegerValue = sourceField_->AsInteger();
-      return;
+      return result.SetInteger(exactClass_ ? static_cast<TIntegerField*>(sourceField_)->TIntegerField::AsInteger()
+                                           : sourceField_->AsInteger());
     case TFieldKind::Float:
-      result.ValueKind = TVXEvKind::evkFloat;
-      result.FloatValue = sourceField_->AsFloat();
-      return;
-    case TFieldKind::Boolean:
-      result.ValueKind = TVXEvKind::evkBoolean;
-      result.BooleanValue = sourceField_->AsBoolean();
-      return;
+      return result.SetFloat(exactClass_ ? static_cast<TFloatField*>(sourceField_)->TFloatField::AsFloat()
+                                         : sourceField_->AsFloat());
+    case TFieldKind::Boolean: return result.SetBoolean(sourceField_->AsBoolean());
     case TFieldKind::Unknown:
       return SetEvError(Format(evmsg::FieldUnknownType, sourceField_->FieldName()), result);
   }

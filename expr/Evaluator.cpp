@@ -23,7 +23,8 @@ void TVXEvaluator::ReleaseCompiled() {
 void TVXEvaluator::ComputeResult(TVXEvResultRec& result) {
   if (!isCompiled_) throw Exception(evmsg::NotPrepared);
   compiledList_->Rewind();
-  EvaluateNext(*compiledList_, result);
+  const TVXEvResultRec& value = NextOperand(*compiledList_, result);
+  if (&value != &result) result = value;
 }
 
 void TVXEvaluator::ResetAggregates() {

@@ -47,5 +47,18 @@ inline void EvaluateNext(TVXFiFo& list, TVXEvResultRec& value) {
     SetEvError("", value);
 }
 
+// The value of the next element: a literal's own value, or the element's result computed
+// into buffer.
+inline const TVXEvResultRec& NextOperand(TVXFiFo& list, TVXEvResultRec& buffer) {
+  TVXEvElement* e = list.Next();
+  if (!e) {
+    SetEvError("", buffer);
+    return buffer;
+  }
+  if (const TVXEvResultRec* literal = e->Literal()) return *literal;
+  e->GetResult(list, buffer);
+  return buffer;
+}
+
 // The global release guard: set while an environment releases its own entries.
 bool& GlobalReleaseGuard();

@@ -303,9 +303,13 @@ void TVXEvaluator::CompileFunctionCall(const std::string& name, std::string_view
   }
   if (depth_ > kMaxDepth) return AppendError(Format(evmsg::ErrorInExpression, CutAtCharBoundary(name, 255)));
   TDepthGuard guard(depth_, 1);
-  Append(entry->ElementClass());
+  std::unique_ptr<TVXEvElementFunction> call = entry->ElementClass();
+  TVXEvElementFunction* function = call.get();
+  Append(std::move(call));
   std::string_view rest = argumentText;
+  int count = 0;
   while (!rest.empty()) {
+    ++count;
     std::size_t p = FindArgumentSeparator(rest);
     if (p == std::string_view::npos) {
       CompileComparison(rest);
@@ -314,6 +318,7 @@ void TVXEvaluator::CompileFunctionCall(const std::string& name, std::string_view
     CompileComparison(rest.substr(0, p));
     rest.remove_prefix(p + 1);
   }
+  function->ReserveArguments(count);
   Append(std::make_unique<TVXEvElementArgumentEnd>());
 }
 

@@ -15,6 +15,7 @@
 // at a time (see TVXEvEnvironment for the global environment).
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,22 @@ struct TVXEvResultRec {
 
   std::string_view TextValue() const { return std::string_view(text_, textLength_); }
   void SetTextValue(std::string_view text);
+  // Make this value a number or a boolean in place (no temporary record).
+  void SetInteger(std::int32_t v) {
+    ValueKind = TVXEvKind::evkInteger;
+    IntegerValue = v;
+    textLength_ = 0;
+  }
+  void SetFloat(double v) {
+    ValueKind = TVXEvKind::evkFloat;
+    FloatValue = v;
+    textLength_ = 0;
+  }
+  void SetBoolean(bool v) {
+    ValueKind = TVXEvKind::evkBoolean;
+    BooleanValue = v;
+    textLength_ = 0;
+  }
 
   static TVXEvResultRec Integer(std::int32_t v);
   static TVXEvResultRec Float(double v);
@@ -66,7 +83,20 @@ struct TVXEvResultRec {
 
  private:
   // Only the bytes in use are copied: numbers copy a few bytes, not the whole buffer.
-  void CopyFrom(const TVXEvResultRec& other);
+  void CopyFrom(const TVXEvResultRec& other) {
+    ValueKind = other.ValueKind;
+    BooleanValue = other.BooleanValue;
+    IntegerValue = other.IntegerValue;
+    FloatValue = other.FloatValue;
+    textLength_ = other.textLength_;
+    // Short texts move as one fixed block (a register copy, no call); the bytes past the
+    // length lie inside the buffer and mean nothing.
+    if (textLength_ > kShortText)
+      std::memcpy(text_, other.text_, textLength_);
+    else if (textLength_ > 0)
+      std::memcpy(text_, other.text_, kShortText);
+  }
+  static constexpr std::uint8_t kShortText = 16;
   std::uint8_t textLength_ = 0;
   char text_[MaxText];
 };
@@ -98,10 +128,15 @@ class TVXEvElement : public TObject {
   virtual void ResetState() {}
   bool IsAggregate() const { return isAggregate_; }
   bool IsArgumentEnd() const { return isArgumentEnd_; }
+  // The value of an element that takes nothing from the list and computes nothing (a
+  // constant or a literal): operators and calls read it in place instead of copying it
+  // out. nullptr for every other element.
+  const TVXEvResultRec* Literal() const { return literal_; }
 
  protected:
   bool isAggregate_ = false;
   bool isArgumentEnd_ = false;
+  const TVXEvResultRec* literal_ = nullptr;
 };
 
 // The compiled form of one expression: its elements in prefix order and a read position.
@@ -155,7 +190,7 @@ class TVXEvElementOperator : public TVXEvElement {
 
 class TVXEvElementConstant : public TVXEvElement {
  public:
-  explicit TVXEvElementConstant(const TVXEvResultRec& value) : ConstantValue(value) {}
+  explicit TVXEvElementConstant(const TVXEvResultRec& value) : ConstantValue(value) { literal_ = &ConstantValue; }
   void GetResult(TVXFiFo& list, TVXEvResultRec& result) override { result = ConstantValue; }
   // Written by the environment's stores during a run.
   TVXEvResultRec ConstantValue;
@@ -163,14 +198,18 @@ class TVXEvElementConstant : public TVXEvElement {
 
 class TVXEvElementString : public TVXEvElement {
  public:
-  explicit TVXEvElementString(std::string text) : literalText_(std::move(text)) {}
-  void GetResult(TVXFiFo& list, TVXEvResultRec& result) override;
+  explicit TVXEvElementString(std::string text) {
+    SetLiteralText(std::move(text));
+    literal_ = &value_;
+  }
+  void GetResult(TVXFiFo& list, TVXEvResultRec& result) override { result = value_; }
   // Any length; evaluation cuts it to 255 bytes.
   const std::string& LiteralText() const { return literalText_; }
-  void SetLiteralText(std::string text) { literalText_ = std::move(text); }
+  void SetLiteralText(std::string text);
 
  private:
   std::string literalText_;
+  TVXEvResultRec value_;  // the literal as evaluation gives it, made when it is set
 };
 
 class TVXEvElementError : public TVXEvElement {
@@ -213,12 +252,20 @@ class TVXEvElementFunction : public TVXEvElement {
   // Copies argument `index`; an index out of range leaves value as it is.
   void ArgumentResult(int index, TVXEvResultRec& value) const;
   // The argument itself, 0 <= index < ArgumentCount().
-  const TVXEvResultRec& Argument(int index) const { return arguments_[static_cast<std::size_t>(index)]->ResultRec; }
+  const TVXEvResultRec& Argument(int index) const { return *values_[static_cast<std::size_t>(index)]; }
+  // Makes room for the arguments of a call before its first evaluation.
+  void ReserveArguments(int count) {
+    arguments_.reserve(static_cast<std::size_t>(count));
+    values_.reserve(static_cast<std::size_t>(count));
+  }
 
  private:
-  // The holders are kept between calls and reused: a call fills the first
-  // argumentCount_ of them (one element is never evaluated inside itself).
-  std::vector<std::unique_ptr<TVXEvResultClass>> arguments_;
+  // The holders are kept between calls and reused, so a call allocates nothing once it
+  // has run: a call fills the first argumentCount_ of them (an element is never
+  // evaluated inside itself, so nothing else writes them meanwhile).
+  std::vector<TVXEvResultClass> arguments_;
+  // Where each argument's value is: its holder, or a literal argument's own value.
+  std::vector<const TVXEvResultRec*> values_;
   int argumentCount_ = 0;
 };
 
@@ -234,6 +281,8 @@ class TVXEvElementDataField : public TVXEvElement {
  private:
   enum class TFieldKind : std::uint8_t { String, Integer, Float, Boolean, Text, Unknown };
   void Classify();
+  // The field is exactly a TIntegerField or a TFloatField: read without a virtual call.
+  bool exactClass_ = false;
   TDataSet* sourceDataSet_;
   int fieldIndex_;
   TField* sourceField_;
@@ -406,7 +455,7 @@ class TVXEvSumFunction : public TVXEvElementFunction {
 
  protected:
   // The sum so far: the running value, or integer 0 before the first value.
-  TVXEvResultRec SumResult() const;
+  void SumResult(TVXEvResultRec& result) const;
 
  private:
   TVXEvResultRec running_;

@@ -5,15 +5,6 @@
 #include "platform/rtl/FloatFormat.h"
 #include "platform/rtl/Numbers.h"
 
-void TVXEvResultRec::CopyFrom(const TVXEvResultRec& other) {
-  ValueKind = other.ValueKind;
-  BooleanValue = other.BooleanValue;
-  IntegerValue = other.IntegerValue;
-  FloatValue = other.FloatValue;
-  textLength_ = other.textLength_;
-  std::memcpy(text_, other.text_, textLength_);
-}
-
 void TVXEvResultRec::SetTextValue(std::string_view text) {
   if (text.size() > MaxText) {
     std::string cut = CutAtCharBoundary(text, MaxText);

@@ -18,22 +18,25 @@ void TDataSet::SetActive(bool active) {
     streamedActive_ = active;
     return;
   }
-  if (active == active_) return;
+  if (active == cursor_.Active) return;
   if (!active) {
-    active_ = false;
+    cursor_.Active = false;
     snapshot_.reset();
-    row_ = 0;
+    cursor_.Row = 0;
+    cursor_.RowCount = 0;
     bof_ = eof_ = true;
     return;
   }
   std::shared_ptr<const TDataSnapshot> snapshot = OpenSnapshot();
   if (!snapshot) snapshot = std::make_shared<TDataSnapshot>();
   std::vector<std::unique_ptr<TField>> fields;
-  for (int i = 0; i < snapshot->ColumnCount(); ++i) fields.push_back(CreateField(this, i, snapshot->Column(i)));
+  for (int i = 0; i < snapshot->ColumnCount(); ++i)
+    fields.push_back(CreateField(this, i, snapshot->Column(i), snapshot->ColumnData(i), &cursor_));
+  cursor_.RowCount = snapshot->RowCount();
   snapshot_ = std::move(snapshot);
   fields_ = std::move(fields);
   ++fieldsVersion_;
-  active_ = true;
+  cursor_.Active = true;
   First();
 }
 
@@ -45,13 +48,11 @@ void TDataSet::Loaded() {
   }
 }
 
-void TDataSet::CheckActive() const {
-  if (!active_) throw EDatabaseError(data_messages::DataSetClosed);
-}
+void TDataSet::ThrowClosed() { throw EDatabaseError(data_messages::DataSetClosed); }
 
 void TDataSet::First() {
   CheckActive();
-  row_ = 0;
+  cursor_.Row = 0;
   bof_ = true;
   eof_ = RecordCountOf() == 0;
 }
@@ -59,30 +60,19 @@ void TDataSet::First() {
 void TDataSet::Last() {
   CheckActive();
   std::size_t n = RecordCountOf();
-  row_ = n == 0 ? 0 : n - 1;
+  cursor_.Row = n == 0 ? 0 : n - 1;
   eof_ = true;
   bof_ = n == 0;
-}
-
-void TDataSet::Next() {
-  CheckActive();
-  if (eof_) return;
-  if (row_ + 1 >= RecordCountOf()) {
-    eof_ = true;
-    return;
-  }
-  ++row_;
-  bof_ = false;
 }
 
 void TDataSet::Prior() {
   CheckActive();
   if (bof_) return;
-  if (row_ == 0) {
+  if (cursor_.Row == 0) {
     bof_ = true;
     return;
   }
-  --row_;
+  --cursor_.Row;
   eof_ = false;
 }
 
@@ -93,7 +83,7 @@ int TDataSet::RecordCount() const {
 
 int TDataSet::RecNo() const {
   CheckActive();
-  return RecordCountOf() == 0 ? 0 : static_cast<int>(row_) + 1;
+  return RecordCountOf() == 0 ? 0 : static_cast<int>(cursor_.Row) + 1;
 }
 
 TField* TDataSet::Fields(int index) const {

@@ -40,18 +40,27 @@ class TDataSet : public TComponent {
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
 
-  bool Active() const { return active_; }
+  bool Active() const { return cursor_.Active; }
   void SetActive(bool active);
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }
 
   void First();
   void Last();
-  void Next();
+  void Next() {
+    CheckActive();
+    if (eof_) return;
+    if (cursor_.Row + 1 >= RecordCountOf()) {
+      eof_ = true;
+      return;
+    }
+    ++cursor_.Row;
+    bof_ = false;
+  }
   void Prior();
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
-  bool IsEmpty() const { return !active_ || RecordCountOf() == 0; }
+  bool IsEmpty() const { return !cursor_.Active || RecordCountOf() == 0; }
   // Raise on a closed data set.
   int RecordCount() const;
   int RecNo() const;  // 1-based; 0 when empty
@@ -67,24 +76,27 @@ class TDataSet : public TComponent {
   std::uint64_t FieldsVersion() const { return fieldsVersion_; }
 
   // What the fields read: the snapshot and the current row, while there is a record.
-  bool HasCurrentRecord() const { return active_ && snapshot_ && row_ < snapshot_->RowCount(); }
+  bool HasCurrentRecord() const { return cursor_.Active && cursor_.Row < cursor_.RowCount; }
   const TDataSnapshot* Snapshot() const { return snapshot_.get(); }
-  std::size_t CurrentRow() const { return row_; }
+  std::size_t CurrentRow() const { return cursor_.Row; }
 
  protected:
   // The rows to show; raises EDatabaseError when they cannot be had.
   virtual std::shared_ptr<const TDataSnapshot> OpenSnapshot() = 0;
   void Loaded() override;
-  void CheckActive() const;
+  void CheckActive() const {
+    if (!cursor_.Active) ThrowClosed();
+  }
 
  private:
-  std::size_t RecordCountOf() const { return snapshot_ ? snapshot_->RowCount() : 0; }
+  [[noreturn]] static void ThrowClosed();
 
-  bool active_ = false;
+  std::size_t RecordCountOf() const { return cursor_.RowCount; }
+
+  TCursorState cursor_;  // fields read it
   bool streamedActive_ = false;
   bool bof_ = true;
   bool eof_ = true;
-  std::size_t row_ = 0;
   std::uint64_t fieldsVersion_ = 0;
   std::shared_ptr<const TDataSnapshot> snapshot_;
   std::vector<std::unique_ptr<TField>> fields_;

@@ -122,26 +122,11 @@ void TDataSnapshot::SetText(std::size_t row, int column, std::string value) {
   c.Texts[row] = std::move(value);
 }
 
-bool TDataSnapshot::IsNull(std::size_t row, int column) const {
-  CheckRow(row);
-  return At(column).Nulls[row] != 0;
+void TDataSnapshot::OutOfRange(int column, std::size_t row) {
+  throw EListError(Format(rtl_messages::ListIndexError, column < 0 ? std::int64_t(column) : std::int64_t(row)));
 }
 
-std::int64_t TDataSnapshot::Integer(std::size_t row, int column) const {
-  CheckRow(row);
-  const TColumnData& c = At(column);
-  return c.Storage == TCellStorage::Integer ? c.Ints[row] : 0;
-}
-
-double TDataSnapshot::Float(std::size_t row, int column) const {
-  CheckRow(row);
-  const TColumnData& c = At(column);
-  return c.Storage == TCellStorage::Float ? c.Floats[row] : 0.0;
-}
-
-const std::string& TDataSnapshot::Text(std::size_t row, int column) const {
-  CheckRow(row);
-  const TColumnData& c = At(column);
+const std::string& TDataSnapshot::EmptyText() {
   static const std::string empty;
-  return c.Storage == TCellStorage::Text ? c.Texts[row] : empty;
+  return empty;
 }

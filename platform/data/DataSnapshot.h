@@ -31,8 +31,25 @@ struct TColumnDef {
   int Size = 0;  // the declared length of a string column, 0 when none was declared
 };
 
+// Where a data set's cursor stands; its fields read it to find their cells.
+struct TCursorState {
+  bool Active = false;
+  std::size_t Row = 0;
+  std::size_t RowCount = 0;  // the snapshot's, while open
+};
+
 class TDataSnapshot {
  public:
+  // One column's cells; only the vector of its storage is used.
+  struct TColumnData {
+    TColumnDef Def;
+    TCellStorage Storage = TCellStorage::Text;
+    std::vector<std::int64_t> Ints;
+    std::vector<double> Floats;
+    std::vector<std::string> Texts;
+    std::vector<std::uint8_t> Nulls;
+  };
+
   int AddColumn(std::string name, TFieldType type, int size = 0);
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   const TColumnDef& Column(int column) const { return At(column).Def; }
@@ -47,23 +64,58 @@ class TDataSnapshot {
   void SetFloat(std::size_t row, int column, double value);
   void SetText(std::size_t row, int column, std::string value);
 
-  bool IsNull(std::size_t row, int column) const;
-  // Readers of the column's own storage; another storage reads as 0 or empty.
-  std::int64_t Integer(std::size_t row, int column) const;
-  double Float(std::size_t row, int column) const;
-  const std::string& Text(std::size_t row, int column) const;
+  // Readers, inline: fields read them once per record. Another storage than the
+  // column's reads as 0 or empty; a row or column out of range raises EListError.
+  bool IsNull(std::size_t row, int column) const { return At(column, row).Nulls[row] != 0; }
+  std::int64_t Integer(std::size_t row, int column) const {
+    const TColumnData& c = At(column, row);
+    return c.Storage == TCellStorage::Integer ? c.Ints[row] : 0;
+  }
+  double Float(std::size_t row, int column) const {
+    const TColumnData& c = At(column, row);
+    return c.Storage == TCellStorage::Float ? c.Floats[row] : 0.0;
+  }
+  const std::string& Text(std::size_t row, int column) const {
+    const TColumnData& c = At(column, row);
+    return c.Storage == TCellStorage::Text ? c.Texts[row] : EmptyText();
+  }
+  // The cells of a column (a field keeps them while its data set is open); nullptr for a
+  // column out of range.
+  const TColumnData* ColumnData(int column) const {
+    return column < 0 || column >= ColumnCount() ? nullptr : &columns_[static_cast<std::size_t>(column)];
+  }
+  static const std::string& EmptyText();
+  // One look-up for a field's read: false for a null cell or one out of range.
+  bool TryInteger(std::size_t row, int column, std::int64_t& value) const {
+    const TColumnData* c = Find(column, row);
+    if (!c || c->Nulls[row]) return false;
+    value = c->Storage == TCellStorage::Integer ? c->Ints[row] : 0;
+    return true;
+  }
+  bool TryFloat(std::size_t row, int column, double& value) const {
+    const TColumnData* c = Find(column, row);
+    if (!c || c->Nulls[row]) return false;
+    value = c->Storage == TCellStorage::Float ? c->Floats[row] : 0.0;
+    return true;
+  }
+  const std::string* TryText(std::size_t row, int column) const {
+    const TColumnData* c = Find(column, row);
+    if (!c || c->Nulls[row]) return nullptr;
+    return c->Storage == TCellStorage::Text ? &c->Texts[row] : &EmptyText();
+  }
 
  private:
-  struct TColumnData {
-    TColumnDef Def;
-    TCellStorage Storage = TCellStorage::Text;
-    std::vector<std::int64_t> Ints;
-    std::vector<double> Floats;
-    std::vector<std::string> Texts;
-    std::vector<std::uint8_t> Nulls;
-  };
   const TColumnData& At(int column) const;
   TColumnData& At(int column);
+  const TColumnData& At(int column, std::size_t row) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size()) || row >= rows_) OutOfRange(column, row);
+    return columns_[static_cast<std::size_t>(column)];
+  }
+  const TColumnData* Find(int column, std::size_t row) const {
+    if (column < 0 || column >= static_cast<int>(columns_.size()) || row >= rows_) return nullptr;
+    return &columns_[static_cast<std::size_t>(column)];
+  }
+  [[noreturn]] static void OutOfRange(int column, std::size_t row);
   void CheckRow(std::size_t row) const;
 
   std::vector<TColumnData> columns_;

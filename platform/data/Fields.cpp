@@ -18,11 +18,6 @@ const TClassInfo& FieldClass(const char* name) {
   return info;
 }
 
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
-
 std::int32_t Low32(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
@@ -48,39 +43,9 @@ const TClassInfo& TTimeField::StaticClass() { return FieldClass<TTimeField, TDat
 const TClassInfo& TBlobField::StaticClass() { return FieldClass<TBlobField, TField>("TBlobField"); }
 const TClassInfo& TMemoField::StaticClass() { return FieldClass<TMemoField, TBlobField>("TMemoField"); }
 
-TField::TField(TDataSet* dataSet, int index, const TColumnDef& def)
-    : dataSet_(dataSet), index_(index), def_(def) {}
-
-bool TField::Cell(const TDataSnapshot*& snapshot, std::size_t& row) const {
-  if (!dataSet_ || !dataSet_->HasCurrentRecord()) return false;
-  snapshot = dataSet_->Snapshot();
-  row = dataSet_->CurrentRow();
-  return snapshot && index_ < snapshot->ColumnCount() && !snapshot->IsNull(row, index_);
-}
-
-bool TField::IsNull() const {
-  const TDataSnapshot* s = nullptr;
-  std::size_t row = 0;
-  return !Cell(s, row);
-}
-
-std::int64_t TField::CellInteger() const {
-  const TDataSnapshot* s = nullptr;
-  std::size_t row = 0;
-  return Cell(s, row) ? s->Integer(row, index_) : 0;
-}
-
-double TField::CellFloat() const {
-  const TDataSnapshot* s = nullptr;
-  std::size_t row = 0;
-  return Cell(s, row) ? s->Float(row, index_) : 0.0;
-}
-
-const std::string& TField::CellText() const {
-  const TDataSnapshot* s = nullptr;
-  std::size_t row = 0;
-  return Cell(s, row) ? s->Text(row, index_) : EmptyText();
-}
+TField::TField(TDataSet* dataSet, int index, const TColumnDef& def, const TDataSnapshot::TColumnData* cells,
+               const TCursorState* cursor)
+    : dataSet_(dataSet), index_(index), def_(def), cells_(cells), cursor_(cursor) {}
 
 void TField::InvalidValue() const {
   throw EDatabaseError(Format("Invalid value for field '%s'", FieldName()));
@@ -141,7 +106,6 @@ TDateTime TStringField::AsDateTime() const {
 }
 
 std::string TIntegerField::AsString() const { return IsNull() ? std::string() : IntToStr(AsInteger()); }
-std::int32_t TIntegerField::AsInteger() const { return Low32(CellInteger()); }
 
 std::string TLargeintField::AsString() const { return IsNull() ? std::string() : IntToStr(CellInteger()); }
 std::int32_t TLargeintField::AsInteger() const { return Low32(CellInteger()); }
@@ -177,27 +141,28 @@ std::string TDateTimeField::AsString() const { return IsNull() ? std::string() :
 std::string TDateField::AsString() const { return IsNull() ? std::string() : DateToStr(CellFloat()); }
 std::string TTimeField::AsString() const { return IsNull() ? std::string() : TimeToStr(CellFloat()); }
 
-std::unique_ptr<TField> CreateField(TDataSet* dataSet, int index, const TColumnDef& def) {
+std::unique_ptr<TField> CreateField(TDataSet* dataSet, int index, const TColumnDef& def,
+                                    const TDataSnapshot::TColumnData* cells, const TCursorState* cursor) {
   using T = TFieldType;
   switch (def.DataType) {
     case T::ftString:
-    case T::ftUnknown: return std::make_unique<TStringField>(dataSet, index, def);
-    case T::ftWideString: return std::make_unique<TWideStringField>(dataSet, index, def);
-    case T::ftGuid: return std::make_unique<TGuidField>(dataSet, index, def);
-    case T::ftSmallint: return std::make_unique<TSmallintField>(dataSet, index, def);
-    case T::ftInteger: return std::make_unique<TIntegerField>(dataSet, index, def);
-    case T::ftWord: return std::make_unique<TWordField>(dataSet, index, def);
-    case T::ftAutoInc: return std::make_unique<TAutoIncField>(dataSet, index, def);
-    case T::ftLargeint: return std::make_unique<TLargeintField>(dataSet, index, def);
-    case T::ftBoolean: return std::make_unique<TBooleanField>(dataSet, index, def);
-    case T::ftFloat: return std::make_unique<TFloatField>(dataSet, index, def);
-    case T::ftCurrency: return std::make_unique<TCurrencyField>(dataSet, index, def);
-    case T::ftBCD: return std::make_unique<TBCDField>(dataSet, index, def);
-    case T::ftDate: return std::make_unique<TDateField>(dataSet, index, def);
-    case T::ftTime: return std::make_unique<TTimeField>(dataSet, index, def);
-    case T::ftDateTime: return std::make_unique<TDateTimeField>(dataSet, index, def);
-    case T::ftBlob: return std::make_unique<TBlobField>(dataSet, index, def);
-    case T::ftMemo: return std::make_unique<TMemoField>(dataSet, index, def);
+    case T::ftUnknown: return std::make_unique<TStringField>(dataSet, index, def, cells, cursor);
+    case T::ftWideString: return std::make_unique<TWideStringField>(dataSet, index, def, cells, cursor);
+    case T::ftGuid: return std::make_unique<TGuidField>(dataSet, index, def, cells, cursor);
+    case T::ftSmallint: return std::make_unique<TSmallintField>(dataSet, index, def, cells, cursor);
+    case T::ftInteger: return std::make_unique<TIntegerField>(dataSet, index, def, cells, cursor);
+    case T::ftWord: return std::make_unique<TWordField>(dataSet, index, def, cells, cursor);
+    case T::ftAutoInc: return std::make_unique<TAutoIncField>(dataSet, index, def, cells, cursor);
+    case T::ftLargeint: return std::make_unique<TLargeintField>(dataSet, index, def, cells, cursor);
+    case T::ftBoolean: return std::make_unique<TBooleanField>(dataSet, index, def, cells, cursor);
+    case T::ftFloat: return std::make_unique<TFloatField>(dataSet, index, def, cells, cursor);
+    case T::ftCurrency: return std::make_unique<TCurrencyField>(dataSet, index, def, cells, cursor);
+    case T::ftBCD: return std::make_unique<TBCDField>(dataSet, index, def, cells, cursor);
+    case T::ftDate: return std::make_unique<TDateField>(dataSet, index, def, cells, cursor);
+    case T::ftTime: return std::make_unique<TTimeField>(dataSet, index, def, cells, cursor);
+    case T::ftDateTime: return std::make_unique<TDateTimeField>(dataSet, index, def, cells, cursor);
+    case T::ftBlob: return std::make_unique<TBlobField>(dataSet, index, def, cells, cursor);
+    case T::ftMemo: return std::make_unique<TMemoField>(dataSet, index, def, cells, cursor);
   }
-  return std::make_unique<TStringField>(dataSet, index, def);
+  return std::make_unique<TStringField>(dataSet, index, def, cells, cursor);
 }

@@ -29,7 +29,10 @@ class TDataSet;
 
 class TField : public TObject {
  public:
-  TField(TDataSet* dataSet, int index, const TColumnDef& def);
+  // cells: the column's cells in the data set's snapshot of this opening; cursor: where
+  // the data set stands. Without them the field has no value.
+  TField(TDataSet* dataSet, int index, const TColumnDef& def, const TDataSnapshot::TColumnData* cells = nullptr,
+         const TCursorState* cursor = nullptr);
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
 
@@ -40,7 +43,10 @@ class TField : public TObject {
   TFieldType DataType() const { return def_.DataType; }
   int Size() const { return def_.Size; }
 
-  bool IsNull() const;
+  bool IsNull() const {
+    const std::size_t row = CurrentRow();
+    return row == kNoRow || cells_->Nulls[row] != 0;
+  }
   virtual std::string AsString() const;
   virtual std::int32_t AsInteger() const;
   virtual std::int64_t AsLargeInt() const;
@@ -51,17 +57,35 @@ class TField : public TObject {
   virtual std::string DisplayText() const { return AsString(); }
 
  protected:
-  // The snapshot and row of the current record; false when there is none.
-  bool Cell(const TDataSnapshot*& snapshot, std::size_t& row) const;
-  std::int64_t CellInteger() const;
-  double CellFloat() const;
-  const std::string& CellText() const;
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+  // The row of the current record, kNoRow when there is none. Inline: a report reads
+  // fields once per record, and the cells belong to the snapshot of this opening, so the
+  // cursor's row count is the only bound to check.
+  std::size_t CurrentRow() const {
+    return cells_ && cursor_ && cursor_->Active && cursor_->Row < cursor_->RowCount ? cursor_->Row : kNoRow;
+  }
+  std::int64_t CellInteger() const {
+    const std::size_t row = CurrentRow();
+    return row != kNoRow && !cells_->Nulls[row] && cells_->Storage == TCellStorage::Integer ? cells_->Ints[row] : 0;
+  }
+  double CellFloat() const {
+    const std::size_t row = CurrentRow();
+    return row != kNoRow && !cells_->Nulls[row] && cells_->Storage == TCellStorage::Float ? cells_->Floats[row] : 0.0;
+  }
+  const std::string& CellText() const {
+    const std::size_t row = CurrentRow();
+    return row != kNoRow && !cells_->Nulls[row] && cells_->Storage == TCellStorage::Text ? cells_->Texts[row]
+                                                                                         : TDataSnapshot::EmptyText();
+  }
   [[noreturn]] void InvalidValue() const;
 
  private:
   TDataSet* dataSet_;
   int index_;
   TColumnDef def_;
+  // Read only while the data set is open: fields are made anew with each snapshot.
+  const TDataSnapshot::TColumnData* cells_;
+  const TCursorState* cursor_;
 };
 
 class TStringField : public TField {
@@ -98,7 +122,9 @@ class TIntegerField : public TField {
   static const TClassInfo& StaticClass();
   std::string AsString() const override;
   // The low 32 bits of a stored value outside the 32-bit range.
-  std::int32_t AsInteger() const override;
+  std::int32_t AsInteger() const override {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(CellInteger())));
+  }
   std::int64_t AsLargeInt() const override { return AsInteger(); }
   double AsFloat() const override { return AsInteger(); }
   bool AsBoolean() const override { return AsInteger() != 0; }
@@ -224,4 +250,6 @@ class TMemoField : public TBlobField {
 };
 
 // The field object for a column of the given type.
-std::unique_ptr<TField> CreateField(TDataSet* dataSet, int index, const TColumnDef& def);
+std::unique_ptr<TField> CreateField(TDataSet* dataSet, int index, const TColumnDef& def,
+                                    const TDataSnapshot::TColumnData* cells = nullptr,
+                                    const TCursorState* cursor = nullptr);
