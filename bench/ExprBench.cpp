@@ -1,9 +1,12 @@
 // Expressions of a report computed per record of an in-memory data set of 1,000,000
 // rows: the compiled expression against the same arithmetic written directly in C++ (the
-// floor, reading the same fields of the same data set) and against Qt's script engine
-// (each text compiled once as a function of the fields, called per record). Each
-// iteration walks all records; items are records. Compiling the texts is measured on
-// its own.
+// floor, reading the same fields of the same data set) and against Qt's script engine,
+// used two ways: each text compiled once as a function of the fields and called per
+// record (the engine's fastest use), and the text evaluated per record with the fields
+// set as script variables (how script-based report tools evaluate field expressions).
+// Each iteration walks the records; items are records. Compiling the texts is measured
+// on its own. Run with --benchmark_enable_random_interleaving and repetitions on a busy
+// machine: the ratios within one run are what counts.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -157,6 +160,36 @@ void BM_Script(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_Script)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The way script-based report tools evaluate a field expression: the record's fields set
+// as script variables, then the expression text evaluated.
+void BM_ScriptText(benchmark::State& state) {
+  static const char* const texts[] = {"AMOUNT * 1.05 + 2", "QTY > 10 ? 'many' : 'few'", "sum += AMOUNT"};
+  const int which = static_cast<int>(state.range(0));
+  TDataSet& ds = Records();
+  TField* field = ds.FieldByName(which == 1 ? "QTY" : "AMOUNT");
+  const QString name = which == 1 ? "QTY" : "AMOUNT";
+  const QString text = texts[which];
+  QJSEngine engine;
+  QJSValue global = engine.globalObject();
+  constexpr int kPass = kRecords / 10;  // a tenth of the records a pass: it is slow
+  for (auto _ : state) {
+    global.setProperty("sum", 0);
+    QJSValue r;
+    int n = 0;
+    for (ds.First(); !ds.Eof() && n < kPass; ds.Next(), ++n) {
+      if (which == 1)
+        global.setProperty(name, field->AsInteger());
+      else
+        global.setProperty(name, field->AsFloat());
+      r = engine.evaluate(text);
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetLabel(kTexts[which]);
+  state.SetItemsProcessed(state.iterations() * kPass);
+}
+BENCHMARK(BM_ScriptText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK(BM_Direct_Arithmetic)->Unit(benchmark::kMillisecond);

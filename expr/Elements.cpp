@@ -209,7 +209,16 @@ void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
       default: break;
     }
   } else if (left.ValueKind == TVXEvKind::evkInteger && right.ValueKind == TVXEvKind::evkInteger) {
-    return ApplyInteger(operation_, left.IntegerValue, right.IntegerValue, result);
+    const std::int32_t a = left.IntegerValue, b = right.IntegerValue;
+    switch (operation_) {
+      case TVXEvOpCode::opLess: return result.SetBoolean(a < b);
+      case TVXEvOpCode::opLessEqual: return result.SetBoolean(a <= b);
+      case TVXEvOpCode::opGreater: return result.SetBoolean(a > b);
+      case TVXEvOpCode::opGreaterEqual: return result.SetBoolean(a >= b);
+      case TVXEvOpCode::opEqual: return result.SetBoolean(a == b);
+      case TVXEvOpCode::opNotEqual: return result.SetBoolean(a != b);
+      default: return ApplyInteger(operation_, a, b, result);
+    }
   }
   // Promotion changes the operands: work on copies of literals.
   if (&left != &leftBuffer) leftBuffer = left;

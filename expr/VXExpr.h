@@ -150,11 +150,12 @@ class TVXFiFo : public TObject {
   bool Aggregating() const { return aggregating_; }
   void SetAggregating(bool v) { aggregating_ = v; }
   void Rewind() { readIndex_ = 0; }
-  void Append(std::unique_ptr<TVXEvElement> element) { elements_.push_back(std::move(element)); }
-  // The element at the read position, which then advances; nullptr at the end.
-  TVXEvElement* Next() {
-    return readIndex_ < elements_.size() ? elements_[readIndex_++].get() : nullptr;
+  void Append(std::unique_ptr<TVXEvElement> element) {
+    elements_.push_back(std::move(element));
+    count_ = elements_.size();
   }
+  // The element at the read position, which then advances; nullptr at the end.
+  TVXEvElement* Next() { return readIndex_ < count_ ? elements_[readIndex_++].get() : nullptr; }
   int Count() const { return static_cast<int>(elements_.size()); }
   // nullptr outside 0..Count()-1.
   TVXEvElement* Items(int index) const;
@@ -163,6 +164,7 @@ class TVXFiFo : public TObject {
  private:
   bool aggregating_ = false;
   std::size_t readIndex_ = 0;
+  std::size_t count_ = 0;
   std::vector<std::unique_ptr<TVXEvElement>> elements_;
 };
 

@@ -64,8 +64,8 @@ class TDataSnapshot {
   void SetFloat(std::size_t row, int column, double value);
   void SetText(std::size_t row, int column, std::string value);
 
-  // Readers, inline: fields read them once per record. Another storage than the
-  // column's reads as 0 or empty; a row or column out of range raises EListError.
+  // Readers. Another storage than the column's reads as 0 or empty; a row or column out
+  // of range raises EListError.
   bool IsNull(std::size_t row, int column) const { return At(column, row).Nulls[row] != 0; }
   std::int64_t Integer(std::size_t row, int column) const {
     const TColumnData& c = At(column, row);
@@ -85,24 +85,6 @@ class TDataSnapshot {
     return column < 0 || column >= ColumnCount() ? nullptr : &columns_[static_cast<std::size_t>(column)];
   }
   static const std::string& EmptyText();
-  // One look-up for a field's read: false for a null cell or one out of range.
-  bool TryInteger(std::size_t row, int column, std::int64_t& value) const {
-    const TColumnData* c = Find(column, row);
-    if (!c || c->Nulls[row]) return false;
-    value = c->Storage == TCellStorage::Integer ? c->Ints[row] : 0;
-    return true;
-  }
-  bool TryFloat(std::size_t row, int column, double& value) const {
-    const TColumnData* c = Find(column, row);
-    if (!c || c->Nulls[row]) return false;
-    value = c->Storage == TCellStorage::Float ? c->Floats[row] : 0.0;
-    return true;
-  }
-  const std::string* TryText(std::size_t row, int column) const {
-    const TColumnData* c = Find(column, row);
-    if (!c || c->Nulls[row]) return nullptr;
-    return c->Storage == TCellStorage::Text ? &c->Texts[row] : &EmptyText();
-  }
 
  private:
   const TColumnData& At(int column) const;
@@ -110,10 +92,6 @@ class TDataSnapshot {
   const TColumnData& At(int column, std::size_t row) const {
     if (column < 0 || column >= static_cast<int>(columns_.size()) || row >= rows_) OutOfRange(column, row);
     return columns_[static_cast<std::size_t>(column)];
-  }
-  const TColumnData* Find(int column, std::size_t row) const {
-    if (column < 0 || column >= static_cast<int>(columns_.size()) || row >= rows_) return nullptr;
-    return &columns_[static_cast<std::size_t>(column)];
   }
   [[noreturn]] static void OutOfRange(int column, std::size_t row);
   void CheckRow(std::size_t row) const;
