@@ -40,6 +40,10 @@ TEST(BuiltinFunctions, Table) {
       {"INT('a')", K::evkError, "Wrong arguments for INT"},
       {"INT()", K::evkError, "Wrong arguments for INT"},
       {"INT(1E300)", K::evkError, "Wrong arguments for INT"},
+      {"INT(1E300 * 1E300)", K::evkError, "Wrong arguments for INT"},                  // infinite
+      {"INT(1E300 * 1E300 - 1E300 * 1E300)", K::evkError, "Wrong arguments for INT"},  // not a number
+      {"DIV(1E300 * 1E300, 1)", K::evkError, "Wrong arguments for DIV"},
+      {"DIV(1, 1E300 * 1E300 - 1E300 * 1E300)", K::evkError, "Wrong arguments for DIV"},
       {"FRAC(5)", K::evkFloat, "0"},
       {"FRAC(2.75)", K::evkFloat, "0.75"},
       {"FRAC(-2.5)", K::evkFloat, "-0.5"},

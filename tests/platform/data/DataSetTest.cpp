@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
@@ -155,13 +156,15 @@ TEST_F(SqliteFixture, FieldClassesFollowTheDeclaredTypes) {
       {"STAMP", TDateTimeField::StaticClass(), "2024-03-05 14:07:09"},
       {"AT", TTimeField::StaticClass(), "08:30:00"},
       {"PAID", TBooleanField::StaticClass(), "True"},
-      {"PIC", TBlobField::StaticClass(), std::string("\x00\xFF\x10", 3).c_str()},
+      {"PIC", TBlobField::StaticClass(), nullptr},  // bytes with a zero: checked below
   };
   for (const auto& c : cases) {
     TField* f = t.FieldByName(c.Field);
     ASSERT_NE(f, nullptr) << c.Field;
     EXPECT_EQ(&f->ClassInfo(), &c.Class) << c.Field << " is " << f->ClassName();
-    if (std::string(c.Field) != "PIC") EXPECT_EQ(f->AsString(), c.Text) << c.Field;
+    if (c.Text) {
+      EXPECT_EQ(f->AsString(), c.Text) << c.Field;
+    }
   }
   EXPECT_EQ(t.FieldByName("PIC")->AsString(), std::string("\x00\xFF\x10", 3));
   EXPECT_EQ(t.FieldByName("NAME")->Size(), 30);
@@ -258,6 +261,27 @@ TEST_F(SqliteFixture, ComponentTextOpensAQueryOnceLoaded) {
   std::string written = WriteComponentText(root);
   EXPECT_NE(written.find("Active = True"), std::string::npos) << written;
   EXPECT_NE(written.find("'order by ID desc')"), std::string::npos) << written;
+}
+
+TEST_F(SqliteFixture, AnOpenQueryIsWalkedOnAnotherThread) {
+  // The rows are the data set's own once it is open: a worker walks them while the
+  // connection is long closed.
+  TQuery q(nullptr);
+  q.SetDatabaseName(db_);
+  q.SQL().Add("select AMOUNT from ORDERS");
+  q.Open();
+  std::filesystem::remove(db_);
+  double sum = 0;
+  int count = 0;
+  std::thread worker([&] {
+    for (q.First(); !q.Eof(); q.Next()) {
+      sum += q.Fields(0)->AsFloat();
+      ++count;
+    }
+  });
+  worker.join();
+  EXPECT_EQ(count, 2);
+  EXPECT_DOUBLE_EQ(sum, 12.75);
 }
 
 TEST(SqliteTypes, DeclaredTypeTable) {
