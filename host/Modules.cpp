@@ -1,5 +1,6 @@
 #include "host/Modules.h"
 
+#include "expr/VXExpr.h"
 #include "output/ExportFilter.h"
 #include "output/VXExport.h"
 #include "platform/forms/Forms.h"
@@ -15,6 +16,7 @@ struct TModule {
 // Modules without start-up work (the filter edit control, the main window) have no row.
 const TModule kModules[] = {
     {"forms", InitializeFormsModule, nullptr},
+    {"expression evaluator", InitializeVXExpr, FinalizeVXExpr},
     {"report printer object and page store", StartExportFilterLibrary, StopExportFilterLibrary},
     {"export filters", StartExportFilters, nullptr},
 };
