@@ -4,6 +4,7 @@
 
 #include "output/ExportTexts.h"
 #include "output/VXExport.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Rounding.h"
 
 namespace {
@@ -82,6 +83,8 @@ void TVXAbstractExportFilter::Finish() {
   BaseFont.reset();
   try {
     FlushOutput();
+    // The file replaces an earlier one only now that it is complete.
+    if (auto* file = dynamic_cast<TAtomicFileStream*>(OutputStream.get())) file->Commit();
   } catch (...) {
     pending_.clear();
     CloseStream();
@@ -93,7 +96,7 @@ void TVXAbstractExportFilter::Finish() {
 }
 
 void TVXAbstractExportFilter::CreateStream(const std::string& fileName) {
-  OutputStream = std::make_unique<TFileStream>(fileName, fmCreate);
+  OutputStream = std::make_unique<TAtomicFileStream>(fileName);
 }
 
 void TVXAbstractExportFilter::CloseStream() { OutputStream.reset(); }

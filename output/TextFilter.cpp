@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "output/ExportTexts.h"
+#include "platform/rtl/AtomicFile.h"
 #include "output/VXExport.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
@@ -21,7 +22,7 @@ void TVXAsciiExportFilter::Start(int paperWidth, int paperLength, const TFont& f
   // before the file is made, so a refused export leaves no empty file behind.
   const int size = font.Size();
   if (size <= 0) throw EInvalidOperation(Format(export_texts::BadFontSize, size));
-  file_ = std::make_unique<TFileStream>(TargetFile, fmCreate);
+  file_ = std::make_unique<TAtomicFileStream>(TargetFile);
   CharWidth = CharHeight = size * 254.0L / 72.0L;
   PageLines = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEven(paperLength / CharHeight), 0,
                                                         std::numeric_limits<int>::max()));
@@ -89,8 +90,10 @@ void TVXAsciiExportFilter::ClearLines() {
 }
 
 void TVXAsciiExportFilter::Finish() {
-  file_.reset();
+  // The file replaces an earlier one only now that it is complete.
+  std::unique_ptr<TAtomicFileStream> file = std::move(file_);
   TVXExportFilter::Finish();
+  if (file) file->Commit();
 }
 
 const std::string& TVXAsciiExportFilter::Line(std::int64_t row) const {

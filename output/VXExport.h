@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/ExportFilter.h"
+#include "platform/rtl/AtomicFile.h"
 #include "output/PositionGrid.h"
 #include "platform/classes/Component.h"
 #include "platform/rtl/Streams.h"
@@ -204,7 +205,7 @@ class TVXAsciiExportFilter : public TVXExportFilter {
   std::string* lastLine_ = nullptr;  // the line of lastY_, until the lines are cleared
   long double lastY_ = 0;
   std::string page_;  // the page's bytes, built for one write
-  std::unique_ptr<TStream> file_;
+  std::unique_ptr<TAtomicFileStream> file_;
 };
 
 // ---- The filter components

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "output/VXExport.h"
@@ -238,6 +239,42 @@ TEST(HtmlExport, AFileExportOwnsAndClosesItsStream) {
   EXPECT_TRUE(f.OwnsStream);
   EXPECT_FALSE(f.OutputStream);
   EXPECT_EQ(ReadFileBytes(dir.File("out.htm")), kTable + "</TABLE>" + kTable + "<TR><TD>x</TD></TR>\r\n</TABLE>");
+}
+
+}  // namespace
+
+namespace {
+
+// An export that never finishes (a failure part way) leaves the earlier file as it was.
+TEST(ExportFiles, AnUnfinishedExportLeavesTheOldFile) {
+  StartExportFilterLibrary();
+  TTempDir dir;
+  std::string path = dir.File("report.csv");
+  WriteFileBytes(path, "earlier export");
+  TFont font = FontOfSize(10);
+  {
+    TVXCommaSeparatedFilter csv(path);
+    csv.Start(2100, 2970, font);
+    csv.NewPage();
+    csv.TextOut(100, 100, font, clWhite, TAlignment::taLeftJustify, "half");
+    csv.EndPage();
+  }
+  {
+    TVXAsciiExportFilter text(path);
+    text.Start(2100, 2970, font);
+    text.NewPage();
+    text.TextOut(100, 100, font, clWhite, TAlignment::taLeftJustify, "half");
+    text.EndPage();
+  }
+  EXPECT_EQ(ReadFileBytes(path), "earlier export");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+  TVXCommaSeparatedFilter done(path);
+  done.Start(2100, 2970, font);
+  done.NewPage();
+  done.TextOut(100, 100, font, clWhite, TAlignment::taLeftJustify, "whole");
+  done.EndPage();
+  done.Finish();
+  EXPECT_EQ(ReadFileBytes(path), "\"whole\"\r\n");
 }
 
 }  // namespace
