@@ -1,19 +1,13 @@
 #include "PageList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
-#include <random>
 
 #include "output/SplayCoder.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -369,51 +363,11 @@ void TVXPageList::OpenSavedFile(const std::string& fileName) {
   }
 }
 
-namespace {
-
-// A new file beside target, created exclusively with the usual permissions.
-int CreateSibling(const std::string& target, std::string& name) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = Format("%s.%x%x.tmp", target, random(), random());
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-}  // namespace
-
 void TVXPageList::CopyToFile(const std::string& fileName) {
   std::lock_guard guard(lock_);
   if (!stream_) throw EInvalidOperation(kNoStream);
-  // Saving through a link replaces the file it names, not the link.
-  std::string target = fileName;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    auto resolved = std::filesystem::weakly_canonical(target, ec);
-    if (!ec) target = resolved.string();
-  }
-  std::string temp;
-  const int fd = CreateSibling(target, temp);
-  if (fd < 0) throw EFCreateError(Format(rtl_messages::FCreateError, fileName, std::strerror(errno)));
-  bool open = true;
-  try {
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-    THandleStream out(fd, false);
-    stream_->CopyAllTo(out);
-    if (::fsync(fd) != 0)
-      throw EWriteError(Format("%s: %s", rtl_messages::WriteError, std::strerror(errno)));
-    open = false;
-    if (::close(fd) != 0)
-      throw EWriteError(Format("%s: %s", rtl_messages::WriteError, std::strerror(errno)));
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-      throw EFCreateError(Format(rtl_messages::FCreateError, fileName, std::strerror(errno)));
-  } catch (...) {
-    if (open) ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
+  // Read whole before the target is replaced: the target may be the open page file itself.
+  TAtomicFileStream out(fileName);
+  stream_->CopyAllTo(out);
+  out.Commit();
 }
