@@ -1,7 +1,7 @@
 #include "host/Modules.h"
 
-#include "output/ExportFilter.h"
 #include "output/VXExport.h"
+#include "output/VXPrntr.h"
 #include "platform/forms/Forms.h"
 
 namespace {
@@ -15,7 +15,7 @@ struct TModule {
 // Modules without start-up work (the filter edit control, the main window) have no row.
 const TModule kModules[] = {
     {"forms", InitializeFormsModule, nullptr},
-    {"report printer object and page store", StartExportFilterLibrary, StopExportFilterLibrary},
+    {"report printer object and page store", StartReportPrinterUnit, StopReportPrinterUnit},
     {"export filters", StartExportFilters, nullptr},
 };
 
