@@ -74,12 +74,40 @@ class TFakeMaster : public TFakeClient, public TVXPrinterMaster {
 // Delivers what was posted to the user-interface thread.
 inline void DeliverPosted() { QCoreApplication::sendPostedEvents(); }
 
+// The fake driver with a hook that runs whenever a job begins its next sheet.
+class THookedDriver : public TFakePrinterDriver {
+ public:
+  std::function<void()> OnNewPage;
+
+  std::unique_ptr<TPrintJob> StartJob(const std::string& queue, const TDeviceMode& mode,
+                                      const std::string& title) override {
+    return std::make_unique<Job>(TFakePrinterDriver::StartJob(queue, mode, title), *this);
+  }
+
+ private:
+  class Job : public TPrintJob {
+   public:
+    Job(std::unique_ptr<TPrintJob> inner, THookedDriver& d) : inner_(std::move(inner)), driver_(d) {}
+    TCanvasDevice& Device() override { return inner_->Device(); }
+    void NewPage() override {
+      inner_->NewPage();
+      if (driver_.OnNewPage) driver_.OnNewPage();
+    }
+    void End() override { inner_->End(); }
+    void Abort() override { inner_->Abort(); }
+
+   private:
+    std::unique_ptr<TPrintJob> inner_;
+    THookedDriver& driver_;
+  };
+};
+
 // Installs a fake driver as the process-wide one for the life of the object.
 class TFakeDriverScope {
  public:
   explicit TFakeDriverScope(std::vector<TFakePrinterDriver::Queue> queues) {
     TApplication::Instance().Initialize();
-    auto d = std::make_unique<TFakePrinterDriver>();
+    auto d = std::make_unique<THookedDriver>();
     d->queues = std::move(queues);
     driver_ = d.get();
     SetPrinterDriver(std::move(d));
@@ -88,10 +116,10 @@ class TFakeDriverScope {
     DeliverPosted();
     SetPrinterDriver(nullptr);
   }
-  TFakePrinterDriver& Driver() { return *driver_; }
+  THookedDriver& Driver() { return *driver_; }
 
  private:
-  TFakePrinterDriver* driver_;
+  THookedDriver* driver_;
 };
 
 // One 600-dpi A4 printer (offsets 100 and 120 pixels: 42 and 51 native), papers Letter,
