@@ -83,6 +83,9 @@ using TVXPrinterSetupEvent = TEvent<void(TObject* argument)>;
 
 class TVXPrinter : public TPersistent {
  public:
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
   TVXPrinter();
   // User-interface thread. A busy printer object is cancelled and its run waited for.
   ~TVXPrinter() override;
@@ -94,7 +97,8 @@ class TVXPrinter : public TPersistent {
   static void FreeOnUiThread(std::unique_ptr<TVXPrinter> printer);
 
   // ---- the document (on the thread that runs the generation)
-  // Ready only; EVXError "VXPrinter not ready" otherwise, changing nothing.
+  // Ready only; EVXError "VXPrinter not ready" otherwise, changing nothing. A start that
+  // fails leaves the object ready.
   void StartDocument();
   // Ends the open page (if any) and begins the next. Busy only: EVXError "Illegal call to
   // NewPage".

@@ -23,6 +23,11 @@ void ProcessMessages() { TApplication::Instance().ProcessMessages(); }
 
 }  // namespace
 
+const TClassInfo& TVXPrinter::StaticClass() {
+  static const TClassInfo info("TVXPrinter", &TPersistent::StaticClass(), nullptr);
+  return info;
+}
+
 TVXPrinter::TVXPrinter() {
   printersInstalled_ = !Printer().Printers().empty();
   printer_ = std::make_unique<TPrinter>();
@@ -44,7 +49,7 @@ TVXPrinter::~TVXPrinter() {
     }
     // The run cannot be waited for on its own thread: it ends here, with what it drew kept.
     if (ownRun) AbandonDocument();
-    if (Status() != TVXPrinterStatus::Ready) ReleasePages();
+    ReleasePages();
   } catch (...) {
     // Nothing can be reported from a destructor; the pages go with the page list.
   }
@@ -69,29 +74,37 @@ void TVXPrinter::DetachFromView() {
 // ---- the document
 
 void TVXPrinter::StartDocument() {
-  if (Status() != TVXPrinterStatus::Ready) throw EVXError(printer_texts::NotReady);
-  openPage_.reset();
-  metafileCanvas_.reset();
-  pageCanvas_ = nullptr;
-  availablePages_.store(0, std::memory_order_release);
-  cancel_.store(false, std::memory_order_release);
-  if (destination_ == TVXDestination::Printer) settings_.ApplyToPrinter();
-  leftWaste_.store(LeftMarginLoss(), std::memory_order_relaxed);
-  topWaste_.store(TopMarginLoss(), std::memory_order_relaxed);
-  pageNumber_.store(0, std::memory_order_release);
-  pageCount_.store(0, std::memory_order_release);
-  if (destination_ == TVXDestination::RecordedPages) {
-    std::lock_guard guard(pageList_.Lock());
-    pageList_.ResetCount();
-    pageList_.SetStream(std::make_unique<TVXStream>(kPageStreamMemoryLimit));
-    SetFactors(ScreenPixelsPerInch(), ScreenPixelsPerInch());
-  } else {
-    PrinterFactors();
-  }
   {
+    // Claimed under the run lock, so that a release on another thread either waits for
+    // this run or is done before it begins.
     std::lock_guard lock(runLock_);
+    if (running_ || Status() != TVXPrinterStatus::Ready) throw EVXError(printer_texts::NotReady);
     running_ = true;
     runThread_ = std::this_thread::get_id();
+  }
+  try {
+    openPage_.reset();
+    metafileCanvas_.reset();
+    pageCanvas_ = nullptr;
+    availablePages_.store(0, std::memory_order_release);
+    cancel_.store(false, std::memory_order_release);
+    if (destination_ == TVXDestination::Printer) settings_.ApplyToPrinter();
+    leftWaste_.store(LeftMarginLoss(), std::memory_order_relaxed);
+    topWaste_.store(TopMarginLoss(), std::memory_order_relaxed);
+    pageNumber_.store(0, std::memory_order_release);
+    pageCount_.store(0, std::memory_order_release);
+    if (destination_ == TVXDestination::RecordedPages) {
+      std::lock_guard guard(pageList_.Lock());
+      pageList_.ResetCount();
+      pageList_.SetStream(std::make_unique<TVXStream>(kPageStreamMemoryLimit));
+      SetFactors(ScreenPixelsPerInch(), ScreenPixelsPerInch());
+    } else {
+      PrinterFactors();
+    }
+  } catch (...) {
+    // A start that fails (a printer that cannot be set up) leaves the object ready.
+    EndRun();
+    throw;
   }
   // Busy only once the stream exists: whoever sees a busy object finds its pages.
   SetStatus(TVXPrinterStatus::Busy);

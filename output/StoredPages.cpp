@@ -65,7 +65,8 @@ void TVXPrinter::StoreSavedReport(const std::string& fileName) {
 }
 
 void TVXPrinter::LoadSavedReport(const std::string& fileName) {
-  if (Status() != TVXPrinterStatus::Ready) ReleasePages();
+  // Also on a ready object, whose run may just have begun on another thread.
+  ReleasePages();
   try {
     pageList_.OpenSavedFile(fileName);
     pageCount_.store(pageList_.PageCount(), std::memory_order_release);

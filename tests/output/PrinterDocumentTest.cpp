@@ -286,6 +286,16 @@ TEST(PrinterDocumentWithoutPrinters, PagesAreRecordedAndPrinterChoicesDoNothing)
   EXPECT_EQ(p.TopWaste(), 0);
   MakeDocument(p, 2);
   EXPECT_EQ(p.PageList().PageCount(), 2);
+
+  // A printer document without a printer cannot start, and leaves the object as it was.
+  TVXPrinter printer;
+  printer.ChooseDestination(TVXDestination::Printer);
+  EXPECT_THROW(printer.StartDocument(), EPrinter);
+  EXPECT_EQ(printer.Status(), TVXPrinterStatus::Ready);
+  printer.ReleasePages();  // no run to wait for
+  printer.ChooseDestination(TVXDestination::RecordedPages);
+  MakeDocument(printer, 1);
+  EXPECT_EQ(printer.Status(), TVXPrinterStatus::Finished);
 }
 
 // ---- threads
