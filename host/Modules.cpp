@@ -1,8 +1,8 @@
 #include "host/Modules.h"
 
 #include "expr/VXExpr.h"
-#include "output/ExportFilter.h"
 #include "output/VXExport.h"
+#include "output/VXPrntr.h"
 #include "platform/forms/Forms.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct TModule {
 const TModule kModules[] = {
     {"forms", InitializeFormsModule, nullptr},
     {"expression evaluator", InitializeVXExpr, FinalizeVXExpr},
-    {"report printer object and page store", StartExportFilterLibrary, StopExportFilterLibrary},
+    {"report printer object and page store", StartReportPrinterUnit, StopReportPrinterUnit},
     {"export filters", StartExportFilters, nullptr},
 };
 

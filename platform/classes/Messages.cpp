@@ -24,6 +24,7 @@ Registry& TheRegistry() {
 }
 
 const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class TMessageEvent : public QEvent {
  public:
@@ -31,6 +32,21 @@ class TMessageEvent : public QEvent {
   HWND Handle;
   TMessage Message;
 };
+
+class TCallEvent : public QEvent {
+ public:
+  explicit TCallEvent(std::function<void()> f) : QEvent(kCallEvent), Call(std::move(f)) {}
+  std::function<void()> Call;
+};
+
+// Events are made and queued under the registry lock and taken over under it again before
+// their fields are read, so the hand-over from the posting thread is ordered by a lock our
+// own code holds (Qt's queue is locked inside Qt, where thread checkers do not see it).
+void Post(QEvent* event);
+void TakeOver() {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+}
 
 TMessageTarget* Lookup(HWND h) {
   Registry& r = TheRegistry();
@@ -43,10 +59,20 @@ TMessageTarget* Lookup(HWND h) {
 class TMessageDispatcher : public QObject {
  public:
   bool event(QEvent* e) override {
-    if (e->type() != kMessageEvent) return QObject::event(e);
-    auto* me = static_cast<TMessageEvent*>(e);
-    if (TMessageTarget* t = Lookup(me->Handle)) t->Dispatch(me->Message);
-    return true;
+    if (e->type() == kMessageEvent) {
+      TakeOver();
+      auto* me = static_cast<TMessageEvent*>(e);
+      if (TMessageTarget* t = Lookup(me->Handle)) t->Dispatch(me->Message);
+      return true;
+    }
+    if (e->type() == kCallEvent) {
+      TakeOver();
+      auto* ce = static_cast<TCallEvent*>(e);
+      std::function<void()> call = std::move(ce->Call);
+      if (call) call();
+      return true;
+    }
+    return QObject::event(e);
   }
 };
 
@@ -57,6 +83,13 @@ TMessageDispatcher* Dispatcher() {
     return obj;
   }();
   return d;
+}
+
+void Post(QEvent* event) {
+  TMessageDispatcher* d = Dispatcher();
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  QCoreApplication::postEvent(d, event);
 }
 
 }  // namespace
@@ -103,8 +136,19 @@ bool PostMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::intptr_t 
   m.Msg = msg;
   m.WParam = wParam;
   m.LParam = lParam;
-  QCoreApplication::postEvent(Dispatcher(), new TMessageEvent(handle, m));
+  Post(new TMessageEvent(handle, m));
   return true;
+}
+
+TMessageTarget* WindowTarget(HWND handle) { return handle == 0 ? nullptr : Lookup(handle); }
+
+void PostToMessageThread(std::function<void()> f) {
+  if (!f) return;
+  if (!QCoreApplication::instance()) {
+    f();
+    return;
+  }
+  Post(new TCallEvent(std::move(f)));
 }
 
 std::intptr_t SendMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {

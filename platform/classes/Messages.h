@@ -7,6 +7,7 @@
 // to one handle arrive in the order they were posted. Sending delivers at once, and only
 // on the user-interface thread: a send from another thread is refused.
 #include <cstdint>
+#include <functional>
 
 using HWND = std::uint32_t;  // 0 is no window
 
@@ -30,12 +31,19 @@ HWND AllocateHWnd(TMessageTarget& target);
 // Unregisters; later messages for the handle are dropped.
 void DeallocateHWnd(HWND handle);
 bool IsWindow(HWND handle);
+// The target registered for the handle, or nullptr when it is not a window. Use it on the
+// user-interface thread, where targets come and go.
+TMessageTarget* WindowTarget(HWND handle);
 
 // Any thread. False when the handle is not a window (nothing is queued).
 bool PostMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam);
 // User-interface thread only; returns the target's Result, or 0 when the handle is not
 // a window or the caller is on another thread.
 std::intptr_t SendMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::intptr_t lParam);
+
+// Any thread: runs f on the user-interface thread, in order with the messages posted
+// before it. Without a Qt application (nothing runs posted work) f runs at once.
+void PostToMessageThread(std::function<void()> f);
 
 // The user-interface thread: the thread that called this first (the program's start-up).
 void InitializeMessages();

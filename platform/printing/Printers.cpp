@@ -178,7 +178,8 @@ void TPrinter::EndDoc() {
 void TPrinter::NewPage() {
   if (!job_) throw EPrinter(printer_messages::NotPrinting);
   job_->NewPage();
-  canvas_.Refresh();
+  // A job may draw each sheet on a device of its own: the canvas follows it.
+  canvas_.SetDevice(&job_->Device());
   ++pageNumber_;
 }
 

@@ -56,4 +56,29 @@ TEST(Messages, SendIsDirectAndOnlyOnTheUiThread) {
   DeallocateHWnd(h);
 }
 
+TEST(Messages, APostedCallRunsOnTheUiThreadAfterWhatWasPostedBefore) {
+  InitializeMessages();
+  TRecorder r;
+  HWND h = AllocateHWnd(r);
+  EXPECT_EQ(WindowTarget(h), &r);
+  std::vector<std::intptr_t> seenByCall;
+  bool onUiThread = false;
+  std::thread worker([&] {
+    PostMessage(h, WM_USER, 1, 0);
+    PostMessage(h, WM_USER, 2, 0);
+    PostToMessageThread([&] {
+      seenByCall = r.Seen;
+      onUiThread = OnMessageThread();
+    });
+  });
+  worker.join();
+  EXPECT_TRUE(seenByCall.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seenByCall, (std::vector<std::intptr_t>{1, 2}));
+  EXPECT_TRUE(onUiThread);
+  DeallocateHWnd(h);
+  EXPECT_EQ(WindowTarget(h), nullptr);
+  EXPECT_EQ(WindowTarget(0), nullptr);
+}
+
 }  // namespace
