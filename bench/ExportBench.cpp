@@ -8,16 +8,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "output/VXExport.h"
 #include "platform/graphics/Screen.h"
 
 namespace {
+
+using bench_memory::ReportPeak;
+using bench_memory::ResetPeak;
 
 constexpr int kPages = 2000;
 constexpr int kRows = 60;
@@ -39,28 +42,8 @@ const std::vector<std::string>& Cells() {
 
 std::string OutPath(const char* name) { return "/tmp/vx_export_bench_" + std::to_string(getpid()) + "_" + name; }
 
-long StatusKiB(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return 0;
-}
 
-// Starts a fresh peak-memory count (writing 5 to clear_refs resets VmHWM).
-long ResetPeak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-  return StatusKiB("VmRSS:");
-}
 
-void ReportPeak(benchmark::State& state, long rssBefore) {
-  const long peak = StatusKiB("VmHWM:");
-  state.counters["peak_MiB"] = peak / 1024.0;
-  state.counters["peak_over_start_MiB"] = (peak - rssBefore) / 1024.0;
-}
 
 void SetRows(benchmark::State& state, long rows) {
   state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);

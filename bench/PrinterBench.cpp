@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "output/VXPrntr.h"
 #include "platform/forms/Application.h"
 #include "platform/graphics/MetafileCanvas.h"
@@ -23,6 +24,9 @@
 #include "platform/rtl/Rounding.h"
 
 namespace {
+
+using bench_memory::ReportPeak;
+using bench_memory::ResetPeak;
 
 constexpr int kPages = 5000;
 constexpr int kLines = 60;
@@ -39,31 +43,8 @@ class TNoPrinters : public TPrinterDriver {
   }
 };
 
-long StatusKiB(const char* key) {
-  long value = 0;
-  if (FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    const std::size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-      if (std::strncmp(line, key, n) == 0) value = std::strtol(line + n, nullptr, 10);
-    std::fclose(f);
-  }
-  return value;
-}
 
-long ResetPeak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-  return StatusKiB("VmRSS:");
-}
 
-void ReportPeak(benchmark::State& state, long rssBefore) {
-  const long peak = StatusKiB("VmHWM:");
-  state.counters["peak_MiB"] = peak / 1024.0;
-  state.counters["peak_over_start_MiB"] = (peak - rssBefore) / 1024.0;
-}
 
 void SetPages(benchmark::State& state, long pages) {
   state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
