@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -367,14 +368,16 @@ TEST_F(Preview, DetachingFromAWorkersRunCancelsItAndTheControlIsOnlyReachedOnIts
 
 // ---- painting
 
-// The viewport's pixels of the page image, from a grab of the whole control.
-QImage ImagePixels(TVXPreview& preview) {
+// The pixels of the page image as the control shows them, from its top left corner and at
+// most limit by limit.
+QImage ImagePixels(TVXPreview& preview, int limit = 4096) {
   QCoreApplication::processEvents();
-  const QImage shot = preview.Peer()->grab().toImage();
   TVXPreviewImage& image = *preview.PageImage();
   const int border = preview.BorderStyle() == TBorderStyle::bsSingle ? 2 : 0;
-  return shot.copy(border + image.Left() - preview.HorzScrollBar().Position(),
-                   border + image.Top() - preview.VertScrollBar().Position(), image.Width(), image.Height());
+  const QRect area(border + image.Left() - preview.HorzScrollBar().Position(),
+                   border + image.Top() - preview.VertScrollBar().Position(), std::min(image.Width(), limit),
+                   std::min(image.Height(), limit));
+  return preview.Peer()->grab(area).toImage();
 }
 
 TEST_F(Preview, APageAtZoom100ShowsThePixelsOfThePagePlayedOntoAnImage) {
@@ -395,7 +398,7 @@ TEST_F(Preview, APageAtZoom100ShowsThePixelsOfThePagePlayedOntoAnImage) {
 
   TImageDevice device(w, h, 96);
   PlayMetafile(*p->FetchPage(2), device, Rect(0, 0, w, h));
-  const QImage played = device.TakeImage().convertToFormat(shown.format());
+  const QImage played = device.TakeImage();
   int differing = 0;
   for (int y = 1; y < h - 4; ++y)
     for (int x = 1; x < w - 4; ++x)
@@ -414,9 +417,12 @@ TEST_F(Preview, APageAtZoom100ShowsThePixelsOfThePagePlayedOntoAnImage) {
   EXPECT_NE(beside, QColor(Qt::black));
   EXPECT_NE(beside, QColor(Qt::white));
 
-  // Twice the zoom: the marker moves with it.
+  // Twice the zoom: the marker moves with it. (The bars stay hidden: the style paints them
+  // through Qt's own worker threads, which the thread checker cannot follow.)
+  preview->HorzScrollBar().SetVisible(false);
+  preview->VertScrollBar().SetVisible(false);
   preview->SetZoom(200);
-  const QImage doubled = ImagePixels(*preview);
+  const QImage doubled = ImagePixels(*preview, 200);
   EXPECT_EQ(MarkersOn(doubled, [&](long double x, long double y) { return QPoint(2 * at(x, y).x(), 2 * at(x, y).y()); }),
             (std::vector<int>{2}));
 }
