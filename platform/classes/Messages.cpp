@@ -59,14 +59,14 @@ TMessageTarget* Lookup(HWND h) {
 class TMessageDispatcher : public QObject {
  public:
   bool event(QEvent* e) override {
+    // Before any field is read, the type too: a worker may have made the event a moment ago.
+    TakeOver();
     if (e->type() == kMessageEvent) {
-      TakeOver();
       auto* me = static_cast<TMessageEvent*>(e);
       if (TMessageTarget* t = Lookup(me->Handle)) t->Dispatch(me->Message);
       return true;
     }
     if (e->type() == kCallEvent) {
-      TakeOver();
       auto* ce = static_cast<TCallEvent*>(e);
       std::function<void()> call = std::move(ce->Call);
       if (call) call();

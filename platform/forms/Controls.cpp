@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
@@ -85,12 +86,23 @@ void TControl::SetParentComponent(TComponent* parent) {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  const bool resized = std::max(0, width) != width_ || std::max(0, height) != height_;
   left_ = left;
   top_ = top;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   if (parent_ && align_ != TAlign::alNone && !IsLoading()) parent_->AlignControls();
   UpdatePeer();
+  if (parent_) parent_->ChildBoundsChanged(*this);
+  BoundsChanged(resized);
+}
+
+void TControl::BoundsChanged(bool resized) {
+  if (resized && !IsLoading()) Resize();
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
 }
 
 void TControl::SetAlign(TAlign v) {
@@ -104,6 +116,7 @@ void TControl::SetVisible(bool v) {
   visible_ = v;
   if (parent_ && align_ != TAlign::alNone && !IsLoading()) parent_->AlignControls();
   UpdatePeer();
+  if (parent_) parent_->ChildBoundsChanged(*this);
 }
 
 void TControl::SetEnabled(bool v) {
@@ -162,6 +175,22 @@ void TControl::SetName(const std::string& newName) {
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 void TControl::SetPeer(QWidget* w) { peer_ = w; }
@@ -255,18 +284,25 @@ void TWinControl::Dispatch(TMessage& message) {
 void TWinControl::InsertControl(TControl* c) {
   if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) controls_.push_back(c);
   if (c->Align() != TAlign::alNone && !IsLoading()) AlignControls();
+  ChildBoundsChanged(*c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
   if (c->Parent() == this) c->SetParent(nullptr);
-  if (!IsDestroying() && c->Align() != TAlign::alNone) AlignControls();
+  if (IsDestroying()) return;
+  if (c->Align() != TAlign::alNone) AlignControls();
+  ChildBoundsChanged(*c);
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-  bool resized = width != Width() || height != Height();
   TControl::SetBounds(left, top, width, height);
+}
+
+void TWinControl::BoundsChanged(bool resized) {
+  // The children are laid out before the control's own resize handler sees the new size.
   if (resized && !IsLoading()) AlignControls();
+  TControl::BoundsChanged(resized);
 }
 
 void TWinControl::AlignControls() {
@@ -330,4 +366,66 @@ void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TCom
   if (root == this)
     for (TComponent* c : Components())
       if (!c->HasParent()) proc(c);
+}
+
+// ---- mouse input from the peers
+
+namespace {
+
+TShiftState ShiftOf(const QMouseEvent& e) {
+  TShiftState s;
+  const Qt::KeyboardModifiers m = e.modifiers();
+  if (m & Qt::ShiftModifier) s.Include(TShiftStateFlag::ssShift);
+  if (m & Qt::AltModifier) s.Include(TShiftStateFlag::ssAlt);
+  if (m & Qt::ControlModifier) s.Include(TShiftStateFlag::ssCtrl);
+  const Qt::MouseButtons b = e.buttons();
+  if (b & Qt::LeftButton) s.Include(TShiftStateFlag::ssLeft);
+  if (b & Qt::RightButton) s.Include(TShiftStateFlag::ssRight);
+  if (b & Qt::MiddleButton) s.Include(TShiftStateFlag::ssMiddle);
+  return s;
+}
+
+std::optional<TMouseButton> ButtonOf(const QMouseEvent& e) {
+  switch (e.button()) {
+    case Qt::LeftButton: return TMouseButton::mbLeft;
+    case Qt::RightButton: return TMouseButton::mbRight;
+    case Qt::MiddleButton: return TMouseButton::mbMiddle;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool DeliverMouseEvent(TControl& control, QEvent& event) {
+  const QEvent::Type type = event.type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+    return false;
+  auto& e = static_cast<QMouseEvent&>(event);
+  const QPoint at = e.position().toPoint();
+  TShiftState shift = ShiftOf(e);
+  const std::optional<TMouseButton> button = ButtonOf(e);
+  GuardedCall([&] {
+    switch (type) {
+      case QEvent::MouseMove:
+        control.MouseMove(shift, at.x(), at.y());
+        break;
+      case QEvent::MouseButtonDblClick:
+        // The second press of a double click: the double click first, then the press.
+        if (button == TMouseButton::mbLeft) control.DblClick();
+        shift.Include(TShiftStateFlag::ssDouble);
+        if (button) control.MouseDown(*button, shift, at.x(), at.y());
+        break;
+      case QEvent::MouseButtonPress:
+        if (button) control.MouseDown(*button, shift, at.x(), at.y());
+        break;
+      default: {
+        if (!button) break;
+        const bool inside = at.x() >= 0 && at.y() >= 0 && at.x() < control.Width() && at.y() < control.Height();
+        if (button == TMouseButton::mbLeft && inside) control.Click();
+        control.MouseUp(*button, shift, at.x(), at.y());
+      }
+    }
+  });
+  return true;
 }

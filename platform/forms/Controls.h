@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,17 @@ extern const TEnumInfo AlignNames;
 extern const TEnumInfo AnchorNames;
 extern const TEnumInfo AlignmentNames;
 
+// Mouse and drag events. Positions are in the control's own client coordinates.
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag>;
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 class TControl : public TComponent {
  public:
@@ -85,6 +97,24 @@ class TControl : public TComponent {
   TNotifyEvent OnClick;
   virtual void Click();
 
+  // Fired by the peers of the classes that take mouse input (scroll box, graphic control);
+  // the drag events are kept and published for window definitions, no peer fires them yet.
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+  TEndDragEvent OnEndDrag;
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+
+  // Fired whenever the control's width or height changes (not while it is being loaded).
+  TNotifyEvent OnResize;
+  virtual void Resize();
+
   // Captions of labels, panels and buttons follow the name while they equal it.
   void SetName(const std::string& newName) override;
 
@@ -111,6 +141,8 @@ class TControl : public TComponent {
   // Applies the control's state (geometry, text, font, colour, visibility) to its peer.
   virtual void UpdatePeer();
   virtual void FontChanged();
+  // After SetBounds moved or resized the control (resized: the width or height changed).
+  virtual void BoundsChanged(bool resized);
   void SetPeer(QWidget* w);
 
   bool updatingFromParent_ = false;
@@ -166,6 +198,9 @@ class TWinControl : public TControl, public TMessageTarget {
   // Called by TControl::SetParent.
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
+  // A child came, went, moved, was resized or shown or hidden (scrolling controls follow
+  // the extent of their children).
+  virtual void ChildBoundsChanged(TControl& child) {}
   // The widget that child peers are made in (the peer itself unless a class says otherwise).
   virtual QWidget* ChildPeerParent() const { return Peer(); }
 
@@ -174,6 +209,7 @@ class TWinControl : public TControl, public TMessageTarget {
  protected:
   void FontChanged() override;
   void UpdatePeer() override;
+  void BoundsChanged(bool resized) override;
   // Handles a window message; the default handles none.
   virtual void WndProc(TMessage& message) {}
 
@@ -188,3 +224,9 @@ class TWinControl : public TControl, public TMessageTarget {
 // Runs f, and hands an exception to the application's handler instead of letting it
 // reach the Qt event loop.
 void GuardedCall(const std::function<void()>& f);
+
+class QEvent;
+// Hands a Qt mouse event (press, release, double click, move) to the control's mouse
+// operations, positions as the event gives them; true when it was one. A left release
+// inside the control clicks it first, as the platform does.
+bool DeliverMouseEvent(TControl& control, QEvent& event);

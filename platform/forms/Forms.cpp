@@ -8,6 +8,7 @@
 #include "platform/classes/ComponentStreaming.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/PeerWidgets.h"
+#include "platform/forms/ScrollBox.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/QtText.h"
@@ -155,6 +156,7 @@ void InitializeFormsModule() {
   SetGlobalComponentFinder([](std::string_view name) -> TComponent* { return TScreen::Instance().FindForm(name); });
   for (const TClassInfo* c : {&TForm::StaticClass(), &TPanel::StaticClass(), &TLabel::StaticClass(),
                               &TEdit::StaticClass(), &TButton::StaticClass(), &TBitBtn::StaticClass(),
-                              &TPageControl::StaticClass(), &TTabSheet::StaticClass()})
+                              &TPageControl::StaticClass(), &TTabSheet::StaticClass(),
+                              &TScrollBox::StaticClass()})
     RegisterClass(*c);
 }

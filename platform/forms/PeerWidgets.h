@@ -1,5 +1,6 @@
 #pragma once
 // Internal to platform/forms: the Qt widgets that stand for controls on screen.
+#include <QAbstractScrollArea>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 
 class TPanel;
 class TCustomForm;
+class TScrollBox;
+class TGraphicControl;
 
 // A panel: its colour, its bevel and its caption, drawn as the platform draws them.
 class TPanelWidget : public QWidget {
@@ -33,4 +36,37 @@ class TFormWidget : public QWidget {
 
  private:
   TCustomForm& form_;
+};
+
+// A scroll box: the children's widgets sit on a content widget inside the viewport, moved
+// by the scroll positions. The bars, their ranges and the positions are the model's.
+class TScrollBoxWidget : public QAbstractScrollArea {
+ public:
+  TScrollBoxWidget(TScrollBox& box, QWidget* parent);
+  QWidget* Content() const { return content_; }
+  // Shows the model's border, bars, ranges, steps, tracking and positions.
+  void Sync();
+
+ protected:
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* e) override;
+
+ private:
+  TScrollBox& box_;
+  QWidget* content_;
+  bool syncing_ = false;
+};
+
+// A graphic control: paints through the control's canvas and takes its mouse input. It
+// fills no background, so where the control draws nothing its parent shows.
+class TGraphicControlWidget : public QWidget {
+ public:
+  TGraphicControlWidget(TGraphicControl& control, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  TGraphicControl& control_;
 };

@@ -55,6 +55,11 @@ TRect TPanel::ClientRect() const {
 
 QWidget* TPanel::CreatePeer(QWidget* parentPeer) { return new TPanelWidget(*this, parentPeer); }
 
+void TPanel::UpdatePeer() {
+  TWinControl::UpdatePeer();
+  if (QWidget* w = Peer()) w->update();
+}
+
 TPanelWidget::TPanelWidget(TPanel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {}
 
 void TPanelWidget::paintEvent(QPaintEvent*) {

@@ -26,6 +26,8 @@ class TPanel : public TWinControl {
 
  protected:
   QWidget* CreatePeer(QWidget* parentPeer) override;
+  // The panel draws its caption and bevel itself: every change repaints it.
+  void UpdatePeer() override;
 
  private:
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
