@@ -1,6 +1,7 @@
 #pragma once
-// Message formatting in the style of the system's string tables: "%s", "%d", "%u", "%x"
-// and "%%". Arguments are taken in order; a directive without an argument, or with one of
+// Message formatting in the style of the system's string tables: "%s", "%d", "%u", "%x",
+// "%f" with an optional "-" (left-align), width and ".precision" ("%.5d" gives at least five
+// digits, "%.2f" two decimals with "."), and "%%". Arguments are taken in order; a directive without an argument, or with one of
 // the wrong kind, is written as it stands rather than failing, because messages are
 // formatted on error paths where a second failure would hide the first.
 #include <cstdint>

@@ -82,6 +82,8 @@ TEST(Format, Directives) {
   EXPECT_EQ(Format("%s and %s", "a", std::string("b")), "a and b");
   EXPECT_EQ(Format("100%% %x", 255), "100% FF");
   EXPECT_EQ(Format("missing %s"), "missing %s");
+  EXPECT_EQ(Format("%.5d|%5d|%-4s|%.2f|%.5d", 42, 7, "ab", 2.5, -3), "00042|    7|ab  |2.50|-00003");
+  EXPECT_EQ(Format("%.3s %q", "abcdef", 1), "abc %q");
 }
 
 }  // namespace
