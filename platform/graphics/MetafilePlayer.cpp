@@ -165,11 +165,13 @@ class Player : public TRecordSink {
 
  private:
   // Coordinates of a damaged or hostile file may scale beyond int: clamp to a range that no
-  // device draws in, instead of converting out of range.
+  // device draws in, instead of converting out of range. The range is small enough that a
+  // device may take the difference or the sum of two clamped numbers (a line's run, a
+  // rectangle's width, the step between two advances) without overflow.
   static int Nearest(double v) {
-    constexpr double kLimit = 1 << 30;
-    if (!(v > -kLimit)) return -(1 << 30);
-    if (v > kLimit) return 1 << 30;
+    constexpr int kLimit = 1 << 29;
+    if (!(v > -kLimit)) return -kLimit;
+    if (v > kLimit) return kLimit;
     return static_cast<int>(std::floor(v + 0.5));
   }
   int X(int x) const { return Nearest(ox_ + x * sx_); }
