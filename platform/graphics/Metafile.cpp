@@ -1,6 +1,5 @@
 #include "Metafile.h"
 
-#include <cstring>
 #include <limits>
 
 #include "platform/graphics/Canvas.h"
@@ -76,11 +75,10 @@ void TMetafile::LoadFromStream(TStream& stream) {
   if (stream.Read(head, sizeof head) != static_cast<std::int64_t>(sizeof head))
     throw EInvalidGraphic(kInvalidMetafile);
   TEmfHeader h = ParseHeader(head, sizeof head);
-  std::vector<std::uint8_t> bytes(h.Bytes);
-  std::memcpy(bytes.data(), head, sizeof head);
-  std::int64_t rest = static_cast<std::int64_t>(h.Bytes) - static_cast<std::int64_t>(sizeof head);
-  if (rest > 0 && stream.Read(bytes.data() + sizeof head, rest) != rest)
-    throw EInvalidGraphic(kInvalidMetafile);
+  // The rest is read as it arrives: a header claiming more than the stream holds fails
+  // without first allocating what it claims.
+  std::vector<std::uint8_t> bytes(head, head + sizeof head);
+  if (!ReadGrowing(stream, bytes, h.Bytes - sizeof head)) throw EInvalidGraphic(kInvalidMetafile);
   SetBytes(std::move(bytes));
 }
 
