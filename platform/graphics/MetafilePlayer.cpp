@@ -38,6 +38,10 @@ std::optional<Object> StockObject(std::uint32_t index) {
   }
 }
 
+// What a damaged file may ask of the player, and the rule for each: a record that is not
+// well-formed was refused by the decoder already (EmfRecords.h); coordinates, pen widths and
+// font sizes far out of range are clamped (Nearest, maxFontPixels_); an object index beyond
+// the handle table and saved states nested beyond kMaxSaveDepth are refused.
 class Player : public TRecordSink {
  public:
   Player(TCanvasDevice& device, const TRect& dest, const TRect& source) : device_(device) {
