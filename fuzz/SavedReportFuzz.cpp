@@ -12,10 +12,12 @@
 #include "platform/rtl/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Every process of a forked or parallel run has its own file; none is left behind.
+  static char name[] = "/tmp/vx-fuzz-saved-XXXXXX";
   static const std::string path = [] {
-    char name[] = "/tmp/vx-fuzz-saved-XXXXXX";
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
+    std::atexit([] { std::remove(name); });
     return std::string(name);
   }();
   FILE* f = std::fopen(path.c_str(), "wb");

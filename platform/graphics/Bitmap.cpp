@@ -88,14 +88,16 @@ void TBitmap::LoadFromStream(TStream& stream) {
   std::uint64_t bitsSize = std::uint64_t(f.Stride) * f.Height;
   if (bitsSize > kMaxImageFileBytes) Invalid();
   std::uint64_t at = 14 + info.size();
+  // The gap and the rows are read as they arrive: a header claiming more than the stream
+  // holds fails without first allocating what it claims.
   if (offBits > at) {
     std::uint64_t gap = offBits - at;
     if (gap > kMaxImageFileBytes) Invalid();
-    std::vector<std::uint8_t> skip(static_cast<std::size_t>(gap));
-    ReadExactly(stream, skip.data(), skip.size());
+    std::vector<std::uint8_t> skip;
+    if (!ReadGrowing(stream, skip, gap)) Invalid();
   }
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(bitsSize));
-  ReadExactly(stream, bits.data(), bits.size());
+  std::vector<std::uint8_t> bits;
+  if (!ReadGrowing(stream, bits, bitsSize)) Invalid();
   image_ = DibToImage(info.data(), info.size(), bits.data(), bits.size());
   format_ = FormatOfBits(f.BitCount);
 }

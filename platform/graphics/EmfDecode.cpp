@@ -1,6 +1,8 @@
 // Reading the records of an enhanced metafile: framing checks and one decoder per record
 // type, each reading its record through the bounded reader.
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/graphics/Dib.h"
@@ -17,6 +19,21 @@ struct RecordInfo {
   const char* Name;
   Decoder Decode;  // nullptr: known by name, skipped
 };
+
+// A coordinate a record makes of two of its numbers (a position and an extent, a bitmap's
+// height less a row), added in 64 bits; a result beyond the format's 32-bit coordinates is
+// refused.
+int Combine(const TRecordReader& r, std::int64_t a, std::int64_t b, const char* what) {
+  std::int64_t v = a + b;
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    r.Fail(std::string("the ") + what + " lies beyond the coordinate range");
+  return static_cast<int>(v);
+}
+
+// A rectangle given as a position and an extent.
+TRect ExtentRect(const TRecordReader& r, int x, int y, int cx, int cy, const char* what) {
+  return {x, y, Combine(r, x, cx, what), Combine(r, y, cy, what)};
+}
 
 std::vector<TPoint>& Scratch() {
   thread_local std::vector<TPoint> points;
@@ -131,14 +148,14 @@ TRect SourceFromTop(const TRecordReader& r, const TDib& dib, int x, int y, int c
   } catch (const EInvalidGraphic&) {
     r.Fail("bitmap header is not valid");
   }
-  int top = f.TopDown ? y : f.Height - y - cy;
-  return {x, top, x + cx, top + cy};
+  int top = f.TopDown ? y : Combine(r, f.Height, -std::int64_t(y) - cy, "source rectangle");
+  return ExtentRect(r, x, top, cx, cy, "source rectangle");
 }
 
 void DecodeStretchDIBits(const TRecordReader& r, TRecordSink& s) {
   r.Need(kStretchDibFixed, "record");
   TDib dib = TakeDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60));
-  TRect dest{r.I32(24), r.I32(28), r.I32(24) + r.I32(72), r.I32(28) + r.I32(76)};
+  TRect dest = ExtentRect(r, r.I32(24), r.I32(28), r.I32(72), r.I32(76), "destination rectangle");
   TRect src = SourceFromTop(r, dib, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
   s.StretchDIBits(dest, src, dib, r.U32(68));
 }
@@ -146,7 +163,7 @@ void DecodeStretchDIBits(const TRecordReader& r, TRecordSink& s) {
 template <bool Stretch>
 void DecodeBlt(const TRecordReader& r, TRecordSink& s) {
   r.Need(Stretch ? kStretchBltFixed : kBitBltFixed, "record");
-  TRect dest{r.I32(24), r.I32(28), r.I32(24) + r.I32(32), r.I32(28) + r.I32(36)};
+  TRect dest = ExtentRect(r, r.I32(24), r.I32(28), r.I32(32), r.I32(36), "destination rectangle");
   std::uint32_t rop = r.U32(40);
   std::uint32_t cbBmi = r.U32(88);
   if (cbBmi == 0) {

@@ -2,9 +2,13 @@
 // The records of the public enhanced-metafile format that the recorder writes and the
 // player reads, the stock objects, and the decoder that walks a metafile's records.
 // Every read is bounded: a record must be at least 8 bytes, a multiple of 4 and within
-// what is left; every count and offset inside a record must stay inside it. The rule for
-// every such fault is to refuse: EInvalidMetafile names the record, its offset and what
-// was wrong. Record types the decoder does not know are skipped by their size.
+// what is left; every count and offset inside a record must stay inside it; a coordinate
+// made of two of a record's numbers (a position plus an extent) is added in 64 bits and
+// must fit the format's 32-bit coordinates. The rule for every such fault is to refuse:
+// EInvalidMetafile names the record, its offset and what was wrong. Record types the
+// decoder does not know are skipped by their size. Numbers that are merely far out of
+// range but well-formed (coordinates, font sizes, pen widths) are the player's to clamp
+// (MetafilePlayer.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Metafile.h"
 
-#include <cstring>
+#include <limits>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/EmfRecords.h"
@@ -13,6 +13,19 @@ std::uint32_t U32(const std::uint8_t* p) {
          (std::uint32_t(p[3]) << 24);
 }
 std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+
+// The bounds and the frame are inclusive rectangles; the picture's size is right - left + 1
+// and its far edge right + 1. A rectangle for which these leave the 32-bit range describes
+// no picture: the header is refused.
+bool ExtentFits(const std::int32_t* r) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  for (int axis = 0; axis < 2; ++axis) {
+    std::int64_t span = std::int64_t(r[axis + 2]) - r[axis];
+    if (span < kMin || span + 1 > kMax || r[axis + 2] == kMax) return false;
+  }
+  return true;
+}
 }  // namespace
 
 TEmfHeader TMetafile::ParseHeader(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +50,8 @@ TEmfHeader TMetafile::ParseHeader(const std::uint8_t* data, std::size_t size) {
   if (h.Size < kEmfHeaderMinSize || h.Size % 4 != 0 || h.Bytes < h.Size || h.Bytes % 4 != 0 ||
       h.Bytes > kEmfMaxBytes || h.Records < 1)
     throw EInvalidGraphic(kInvalidMetafile);
+  if (!ExtentFits(h.Bounds) || !ExtentFits(h.Frame))
+    throw emf::EInvalidMetafile(0, 0, "the header's bounds or frame leave the coordinate range");
   return h;
 }
 
@@ -60,11 +75,10 @@ void TMetafile::LoadFromStream(TStream& stream) {
   if (stream.Read(head, sizeof head) != static_cast<std::int64_t>(sizeof head))
     throw EInvalidGraphic(kInvalidMetafile);
   TEmfHeader h = ParseHeader(head, sizeof head);
-  std::vector<std::uint8_t> bytes(h.Bytes);
-  std::memcpy(bytes.data(), head, sizeof head);
-  std::int64_t rest = static_cast<std::int64_t>(h.Bytes) - static_cast<std::int64_t>(sizeof head);
-  if (rest > 0 && stream.Read(bytes.data() + sizeof head, rest) != rest)
-    throw EInvalidGraphic(kInvalidMetafile);
+  // The rest is read as it arrives: a header claiming more than the stream holds fails
+  // without first allocating what it claims.
+  std::vector<std::uint8_t> bytes(head, head + sizeof head);
+  if (!ReadGrowing(stream, bytes, h.Bytes - sizeof head)) throw EInvalidGraphic(kInvalidMetafile);
   SetBytes(std::move(bytes));
 }
 

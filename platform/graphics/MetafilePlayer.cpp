@@ -38,6 +38,10 @@ std::optional<Object> StockObject(std::uint32_t index) {
   }
 }
 
+// What a damaged file may ask of the player, and the rule for each: a record that is not
+// well-formed was refused by the decoder already (EmfRecords.h); coordinates, pen widths and
+// font sizes far out of range are clamped (Nearest, maxFontPixels_); an object index beyond
+// the handle table and saved states nested beyond kMaxSaveDepth are refused.
 class Player : public TRecordSink {
  public:
   Player(TCanvasDevice& device, const TRect& dest, const TRect& source) : device_(device) {
@@ -165,11 +169,13 @@ class Player : public TRecordSink {
 
  private:
   // Coordinates of a damaged or hostile file may scale beyond int: clamp to a range that no
-  // device draws in, instead of converting out of range.
+  // device draws in, instead of converting out of range. The range is small enough that a
+  // device may take the difference or the sum of two clamped numbers (a line's run, a
+  // rectangle's width, the step between two advances) without overflow.
   static int Nearest(double v) {
-    constexpr double kLimit = 1 << 30;
-    if (!(v > -kLimit)) return -(1 << 30);
-    if (v > kLimit) return 1 << 30;
+    constexpr int kLimit = 1 << 29;
+    if (!(v > -kLimit)) return -kLimit;
+    if (v > kLimit) return kLimit;
     return static_cast<int>(std::floor(v + 0.5));
   }
   int X(int x) const { return Nearest(ox_ + x * sx_); }

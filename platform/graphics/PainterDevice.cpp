@@ -269,7 +269,8 @@ void TPainterDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rec
   double ox = left, oy = top;
   if (rotated) {
     painter_->translate(x, y);
-    painter_->rotate(-state_.Font.Escapement / 10.0);
+    // In floating point: a recorded escapement may be any 32-bit number, INT_MIN too.
+    painter_->rotate(-static_cast<double>(state_.Font.Escapement) / 10.0);
     ox = left - x;
     oy = top - y;
   }

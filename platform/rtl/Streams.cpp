@@ -57,6 +57,23 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
   return total;
 }
 
+bool ReadGrowing(TStream& stream, std::vector<std::uint8_t>& out, std::uint64_t count) {
+  constexpr std::uint64_t kStep = 1 << 20;
+  while (count > 0) {
+    std::size_t at = out.size();
+    std::size_t step = static_cast<std::size_t>(std::min(count, kStep));
+    out.resize(at + step);
+    std::int64_t n = stream.Read(out.data() + at, static_cast<std::int64_t>(step));
+    if (n <= 0) {
+      out.resize(at);
+      return false;
+    }
+    out.resize(at + static_cast<std::size_t>(n));
+    count -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
 // ---- THandleStream
 
 THandleStream::THandleStream(int fd, bool ownsHandle) : fd_(fd), ownsHandle_(ownsHandle) {}

@@ -45,6 +45,11 @@ class TStream {
   }
 };
 
+// Appends up to count bytes from the stream's position to out; true when all of them came.
+// The buffer grows with what arrives, at most a megabyte ahead of it, so a count taken from
+// damaged input costs no more memory than the stream really holds.
+bool ReadGrowing(TStream& stream, std::vector<std::uint8_t>& out, std::uint64_t count);
+
 // A stream over an open file descriptor. Owns the descriptor when asked to.
 class THandleStream : public TStream {
  public:

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypedFile.h"
@@ -24,6 +28,27 @@ TEST(MemoryStream, ReadWriteSeekAndSize) {
   EXPECT_EQ(m.Position(), 2);
   m.SetPosition(0);
   EXPECT_THROW(m.ReadBuffer(buf, 3), EReadError);
+}
+
+// A stream that hands out at most three bytes per read, as a pipe or an inflating stream may.
+class TTrickleStream : public TMemoryStream {
+ public:
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    return TMemoryStream::Read(buffer, std::min<std::int64_t>(count, 3));
+  }
+};
+
+TEST(MemoryStream, ReadGrowingAppendsWhatArrives) {
+  TTrickleStream s;
+  s.WriteBuffer("abcdefghij", 10);
+  s.SetPosition(0);
+  std::vector<std::uint8_t> out{'>'};
+  EXPECT_TRUE(ReadGrowing(s, out, 7));  // over several short reads
+  EXPECT_EQ(std::string(out.begin(), out.end()), ">abcdefg");
+  // More than is left: what there was is kept, and the answer says it was short.
+  EXPECT_FALSE(ReadGrowing(s, out, std::uint64_t{1} << 40));
+  EXPECT_EQ(std::string(out.begin(), out.end()), ">abcdefghij");
+  EXPECT_TRUE(ReadGrowing(s, out, 0));
 }
 
 TEST(FileStream, OpenErrorsNameTheFile) {
