@@ -3,32 +3,21 @@
 # with a filter panel, and checks that the main window appears. Screenshots are left in
 # $VX_SCREENSHOT_DIR (default: the build's screenshots folder) for a person to look at.
 set -euo pipefail
+source "$(dirname "$0")/../support/xvfb_server.sh"
 tovrin=$1
 fixtures=$2
 shots=${VX_SCREENSHOT_DIR:-$(dirname "$tovrin")/../screenshots}
 mkdir -p "$shots"
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_private_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and tells us its number.
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  display=$(head -n1 "$work/displayfd" 2>/dev/null || true)
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$display"
-export QT_QPA_PLATFORM=xcb
+start_private_xvfb
 unset FONTCONFIG_FILE  # the program finds its own beside the executable
 
 run_and_shoot() { # program screenshot-name
