@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchReport.h"
 #include "output/VXExport.h"
 #include "platform/graphics/Screen.h"
 
@@ -142,34 +143,17 @@ BENCHMARK(BM_ExportHTMLOnePage)
     ->Complexity(benchmark::oN);
 
 // Console output as usual, then each whole-document export as a multiple of the floor.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public bench_report::TTimeKeepingReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions, the median stands for the benchmark.
-    for (const Run& r : runs) {
-      std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-      if (r.run_type == Run::RT_Iteration && !medians_.count(name))
-        times_[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians_[name] = times_[name] = r.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto floor = times_.find("BM_Floor");
-    if (floor == times_.end() || floor->second <= 0) return;
+    auto floor = Time("BM_Floor");
+    if (!floor) return;
     const std::string names[] = {"BM_ExportCSV", "BM_ExportText", "BM_ExportHTML", "BM_ExportHTMLOnePage/2000"};
     std::printf("\nTime against the floor (%d pages of %d rows by %d columns):\n", kPages, kRows, kCols);
-    for (const std::string& n : names) {
-      auto it = times_.find(n);
-      if (it != times_.end()) std::printf("  %-28s %.2fx\n", n.c_str(), it->second / floor->second);
-    }
+    for (const std::string& n : names)
+      if (auto t = Time(n)) std::printf("  %-28s %.2fx\n", n.c_str(), *t / *floor);
   }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

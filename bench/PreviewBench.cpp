@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "output/VXPrntr.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
@@ -195,36 +196,25 @@ BENCHMARK(BM_PlayOntoImage)
     ->UseRealTime();
 
 // Console output as usual, then each page shown against playing it onto an image.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public bench_report::TTimeKeepingReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times_[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nShowing a page (ms; a frame is 16 ms), against playing it onto an image:\n");
     for (int kind : {kText, kPicture})
       for (int zoom : {kZoom100, kPageWidth}) {
         const std::string args = std::to_string(kind) + "/" + std::to_string(zoom);
-        auto shown = times_.find("BM_ShowPage/" + args);
-        auto part = times_.find("BM_PlayOntoImage/" + args + "/1");
-        auto whole = times_.find("BM_PlayOntoImage/" + args + "/0");
-        if (shown == times_.end()) continue;
-        std::printf("  %-8s %-11s %7.2f ms %s", KindName(kind), ZoomName(zoom), shown->second,
-                    shown->second < 16 ? "(within a frame)" : "(over a frame)");
-        if (part != times_.end() && part->second > 0)
-          std::printf("  %.2fx the visible part played", shown->second / part->second);
-        if (whole != times_.end() && whole->second > 0)
-          std::printf("  %.2fx the whole page played", shown->second / whole->second);
+        auto shown = Time("BM_ShowPage/" + args);
+        if (!shown) continue;
+        auto part = Time("BM_PlayOntoImage/" + args + "/1");
+        auto whole = Time("BM_PlayOntoImage/" + args + "/0");
+        std::printf("  %-8s %-11s %7.2f ms %s", KindName(kind), ZoomName(zoom), *shown,
+                    *shown < 16 ? "(within a frame)" : "(over a frame)");
+        if (part) std::printf("  %.2fx the visible part played", *shown / *part);
+        if (whole) std::printf("  %.2fx the whole page played", *shown / *whole);
         std::printf("\n");
       }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

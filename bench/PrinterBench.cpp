@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchReport.h"
 #include "output/VXPrntr.h"
 #include "platform/forms/Application.h"
 #include "platform/graphics/MetafileCanvas.h"
@@ -201,32 +202,21 @@ BENCHMARK(BM_FetchPage)
     ->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, then the documents against recording alone and the floor.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public bench_report::TTimeKeepingReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-            r.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto record = times_.find("BM_RecordPages"), floor = times_.find("BM_FileFloor");
+    auto record = Time("BM_RecordPages"), floor = Time("BM_FileFloor");
     std::printf("\n%d pages of %d lines:\n", kPages, kLines);
     for (const char* n : {"BM_PrinterDocument/0", "BM_PrinterDocument/1", "BM_RecordPages"}) {
-      auto it = times_.find(n);
-      if (it == times_.end()) continue;
+      auto t = Time(n);
+      if (!t) continue;
       std::printf("  %-22s", n);
-      if (record != times_.end() && record->second > 0)
-        std::printf("  %.3fx recording alone", it->second / record->second);
-      if (floor != times_.end() && floor->second > 0) std::printf("  %.1fx the floor", it->second / floor->second);
+      if (record) std::printf("  %.3fx recording alone", *t / *record);
+      if (floor) std::printf("  %.1fx the floor", *t / *floor);
       std::printf("\n");
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
