@@ -6,12 +6,13 @@
 #include "platform/rtl/QtText.h"
 #include "platform/rtl/TextLines.h"
 
-int TRichParagraph::FormatAt(int offset) const {
-  if (Runs.empty()) return EndFormat;
+std::size_t TRichParagraph::RunAt(int offset) const {
   auto it = std::upper_bound(Runs.begin(), Runs.end(), offset,
                              [](int o, const TRichRun& r) { return o < r.Start; });
-  return it == Runs.begin() ? Runs.front().Format : std::prev(it)->Format;
+  return it == Runs.begin() ? 0 : static_cast<std::size_t>(it - Runs.begin() - 1);
 }
+
+int TRichParagraph::FormatAt(int offset) const { return Runs.empty() ? EndFormat : Runs[RunAt(offset)].Format; }
 
 void TRichParagraph::Append(std::u16string_view text, int format) {
   if (text.empty()) return;

@@ -55,6 +55,9 @@ struct TRichParagraph {
   // Loaded as plain text: its alignment and character format follow the control's.
   bool Plain = false;
 
+  // The index of the run holding offset (0 before the first run), found by search: a long
+  // paragraph of many runs costs a line only the runs it holds.
+  std::size_t RunAt(int offset) const;
   // The format index of the character at offset (the last run's for offsets past the end).
   int FormatAt(int offset) const;
   // Appends text in a format, joining the last run when the format is the same.

@@ -157,7 +157,7 @@ TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, const TRect& 
   double x = 0;
   int lastBreak = -1;
   int end = length;
-  std::size_t run = 0;
+  std::size_t run = p.RunAt(start);
   const TFontEntry* font = nullptr;
   int fontRun = -1;
   for (int i = start; i < length;) {
@@ -198,11 +198,7 @@ TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, const TRect& 
   if (p.Runs.empty() || start >= end) {
     measure(start < length ? p.FormatAt(start) : p.EndFormat);
   } else {
-    for (std::size_t r = 0; r < p.Runs.size(); ++r) {
-      const int rs = p.Runs[r].Start;
-      const int re = r + 1 < p.Runs.size() ? p.Runs[r + 1].Start : length;
-      if (re > start && rs < end) measure(p.Runs[r].Format);
-    }
+    for (std::size_t r = p.RunAt(start); r < p.Runs.size() && p.Runs[r].Start < end; ++r) measure(p.Runs[r].Format);
   }
   return line;
 }
@@ -221,7 +217,7 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
     int Start, End, Format;
   };
   std::vector<TPiece> pieces;
-  for (std::size_t r = 0; r < p.Runs.size(); ++r) {
+  for (std::size_t r = p.RunAt(line.Start); r < p.Runs.size() && p.Runs[r].Start < visibleEnd; ++r) {
     const int rs = std::max(p.Runs[r].Start, line.Start);
     const int re = std::min(r + 1 < p.Runs.size() ? p.Runs[r + 1].Start : length, visibleEnd);
     for (int s = rs; s < re;) {

@@ -4,6 +4,8 @@
 // dpi, alignment, breaking CJK text and over-wide words, and the fixture's formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/graphics/PainterDevice.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/richtext/RichTextTesting.h"
@@ -204,6 +206,24 @@ TEST_F(FormatRange, CjkBreaksBetweenCharactersAndLongWordsByCharacters) {
   EXPECT_EQ(wordLines, word);
   EXPECT_GT(cjkCount, 2);
   EXPECT_GT(wordCount, 2);
+}
+
+// A text of more formats than the thread's font cache holds: measuring the next line's
+// fonts between two texts of one font must not leave the page's device without its font.
+TEST_F(FormatRange, MoreFormatsThanTheFontCacheHolds) {
+  std::string rtf = "{\\rtf1 ";
+  std::string expected;
+  for (int i = 0; i < 300; ++i) {
+    rtf += "\\fs" + std::to_string(12 + i % 299) + " w" + std::to_string(i) + " ";
+    expected += (i ? " " : "") + std::string("w") + std::to_string(i);
+  }
+  edit.Lines().SetText(rtf + "}");
+  // Large words break between characters: compared without their spaces.
+  auto letters = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+  };
+  EXPECT_EQ(letters(Joined(FormatAll(edit, Rect(0, 0, 3 * kInch, 10 * kInch), 96, true))), letters(expected));
 }
 
 // The fixture's formats reach the page: fonts with their weights, italics and heights,
