@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/rtl/CodePage.h"
+
 std::string FixturePath(const std::string& name) { return std::string(VX_FIXTURES_DIR) + "/" + name; }
 
 TTempDir::TTempDir() {
@@ -27,3 +29,6 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+TCodePageScope::TCodePageScope(const char* name) : saved_(SystemCodePage().Name) { SetSystemCodePage(name); }
+TCodePageScope::~TCodePageScope() { SetSystemCodePage(saved_); }

@@ -19,4 +19,16 @@ class TTempDir {
   std::filesystem::path path_;
 };
 std::string ReadFileBytes(const std::string& path);
+
+// Switches the system code page for one test and back.
+class TCodePageScope {
+ public:
+  explicit TCodePageScope(const char* name);
+  ~TCodePageScope();
+  TCodePageScope(const TCodePageScope&) = delete;
+  TCodePageScope& operator=(const TCodePageScope&) = delete;
+
+ private:
+  std::string saved_;
+};
 void WriteFileBytes(const std::string& path, const std::string& bytes);

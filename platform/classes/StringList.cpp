@@ -106,16 +106,7 @@ void TStringList::SetText(std::string_view text) {
   for (std::string& line : SplitLines(text)) Add(line);
 }
 
-void TStringList::LoadFromStream(TStream& stream) {
-  std::string bytes;
-  char buf[4096];
-  for (;;) {
-    std::int64_t n = stream.Read(buf, sizeof buf);
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  SetText(bytes);
-}
+void TStringList::LoadFromStream(TStream& stream) { SetText(ReadToEnd(stream)); }
 
 void TStringList::SaveToStream(TStream& stream) const {
   std::string t = Text();

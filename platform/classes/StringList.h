@@ -49,8 +49,10 @@ class TStringList : public TPersistent {
 
   // Every line followed by CR LF.
   std::string Text() const;
-  void SetText(std::string_view text);
-  void LoadFromStream(TStream& stream);  // from the stream's position to its end
+  // Virtual so that a list standing for a control's content (a rich edit's lines) can read
+  // a text as a whole.
+  virtual void SetText(std::string_view text);
+  virtual void LoadFromStream(TStream& stream);  // from the stream's position to its end
   void SaveToStream(TStream& stream) const;
 
   void Assign(const TPersistent& source) override;

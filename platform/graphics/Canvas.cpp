@@ -183,6 +183,13 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std:
   device_->ExtTextOut(x, y, options, rect, u.View(), nullptr);
 }
 
+void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text,
+                         const int* dx) {
+  if (!device_) return;
+  RequireFont();
+  device_->ExtTextOut(x, y, options, rect, text, dx);
+}
+
 void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
   if (!device_) return;
   RequireFont();

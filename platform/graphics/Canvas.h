@@ -50,6 +50,10 @@ class TCanvas {
   void TextOut(int x, int y, std::string_view text);
   // The platform's extended text output: options ETO_OPAQUE / ETO_CLIPPED with rect.
   void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text);
+  // The same for UTF-16 text (rich text holds characters the system code page may lack),
+  // with one advance per UTF-16 unit when dx is given.
+  void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text,
+                  const int* dx = nullptr);
   // Text clipped to rect (and on the brush's colour unless the brush is clear).
   void TextRect(const TRect& rect, int x, int y, std::string_view text);
   TSize TextExtent(std::string_view text);

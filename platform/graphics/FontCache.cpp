@@ -126,6 +126,12 @@ void TFontEntry::Advances(std::u16string_view text, std::vector<int>& dx) const 
   }
 }
 
+namespace {
+thread_local std::uint64_t cacheGeneration = 0;
+}
+
+std::uint64_t FontCacheGeneration() { return cacheGeneration; }
+
 const TFontEntry& FontEntryFor(const TLogFont& font) {
   thread_local std::unordered_map<TLogFont, std::unique_ptr<TFontEntry>, KeyHash> cache;
   thread_local const TLogFont* lastKey = nullptr;
@@ -134,7 +140,10 @@ const TFontEntry& FontEntryFor(const TLogFont& font) {
   auto it = cache.find(font);
   if (it == cache.end()) {
     // A report uses a handful of fonts; a bound keeps a long-running program from growing.
-    if (cache.size() >= 256) cache.clear();
+    if (cache.size() >= 256) {
+      cache.clear();
+      ++cacheGeneration;
+    }
     it = cache.emplace(font, std::make_unique<TFontEntry>(font)).first;
   }
   lastKey = &it->first;

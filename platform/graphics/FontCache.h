@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -38,8 +39,30 @@ class TFontEntry {
   mutable std::unordered_map<char16_t, float> other_;
 };
 
-// The entry for a logical font on the calling thread.
+// The entry for a logical font on the calling thread. The cache is bounded: when full it
+// starts afresh, and entries handed out before are gone (FontCacheGeneration counts these).
 const TFontEntry& FontEntryFor(const TLogFont& font);
+std::uint64_t FontCacheGeneration();
+
+// A device's hold on the entry of its selected font, fetched again after the thread's
+// cache started afresh: measuring other fonts between two texts (a rich text of hundreds
+// of formats) must not leave the device with an entry that is gone.
+class TFontEntryRef {
+ public:
+  const TFontEntry& Get(const TLogFont& font) {
+    if (!entry_ || generation_ != FontCacheGeneration()) {
+      entry_ = &FontEntryFor(font);
+      generation_ = FontCacheGeneration();
+    }
+    return *entry_;
+  }
+  bool Held() const { return entry_ != nullptr; }
+  void Reset() { entry_ = nullptr; }
+
+ private:
+  const TFontEntry* entry_ = nullptr;
+  std::uint64_t generation_ = 0;
+};
 
 // The Qt font of a logical font: a negative height is the character height in pixels, a
 // positive one the cell height (ascent plus descent), as the platform's fonts take them.

@@ -61,7 +61,7 @@ struct TEmfRecorder::Impl {
   std::vector<Selection> saved;
   TPoint pos;
   bool posKnown = true;  // a device context starts at (0, 0)
-  const TFontEntry* font = nullptr;
+  TFontEntryRef font;
   std::vector<int> dx;
   float textScaleX = 0, textScaleY = 0;
 
@@ -282,7 +282,7 @@ void TEmfRecorder::SelectFont(const TLogFont& font) {
   if (c.FontKnown && font == c.FontValue) return;
   c.FontValue = font;
   c.FontKnown = true;
-  d->font = nullptr;
+  d->font.Reset();
   std::uint32_t i = d->FindLive(Kind::Font, [&](const Object& o) { return o.Font == font; });
   if (!i) {
     i = d->Slot(Kind::Font);
@@ -330,7 +330,7 @@ void TEmfRecorder::RestoreState() {
   d->Simple(EMR_RESTOREDC, static_cast<std::uint32_t>(-1));
   d->cur = d->saved.back();
   d->saved.pop_back();
-  d->font = nullptr;
+  d->font.Reset();
   d->posKnown = false;
 }
 
@@ -389,26 +389,25 @@ void TEmfRecorder::FillRect(const TRect& r) {
 }
 
 TTextMetric TEmfRecorder::TextMetric() {
-  if (!d->font) d->font = &FontEntryFor(d->cur.FontValue);
-  return d->font->Metric();
+  return d->font.Get(d->cur.FontValue).Metric();
 }
 
 TSize TEmfRecorder::TextExtent(std::u16string_view text) {
-  if (!d->font) d->font = &FontEntryFor(d->cur.FontValue);
-  return {d->font->TextWidth(text), d->font->Metric().Height};
+  const TFontEntry& font = d->font.Get(d->cur.FontValue);
+  return {font.TextWidth(text), font.Metric().Height};
 }
 
 void TEmfRecorder::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
                               std::u16string_view text, const int* dx) {
-  if (!d->font) d->font = &FontEntryFor(d->cur.FontValue);
+  const TFontEntry& font = d->font.Get(d->cur.FontValue);
   const std::size_t n = text.size();
   if (!dx) {
-    d->font->Advances(text, d->dx);
+    font.Advances(text, d->dx);
     dx = d->dx.data();
   }
   int width = 0;
   for (std::size_t i = 0; i < n; ++i) width += dx[i];
-  const TTextMetric& tm = d->font->Metric();
+  const TTextMetric& tm = font.Metric();
   unsigned align = d->cur.TextAlign;
   int left = x, top = y;
   if ((align & TA_HORZMASK) == TA_RIGHT) left = x - width;

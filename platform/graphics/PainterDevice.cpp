@@ -73,15 +73,14 @@ void TPainterDevice::SelectBrush(const TLogBrush& brush) {
 }
 
 void TPainterDevice::SelectFont(const TLogFont& font) {
-  if (font_ && font == state_.Font) return;
+  if (font_.Held() && font == state_.Font) return;
   state_.Font = font;
-  font_ = nullptr;
+  font_.Reset();
   fontApplied_ = false;
 }
 
 const TFontEntry& TPainterDevice::Font() {
-  if (!font_) font_ = &FontEntryFor(state_.Font);
-  return *font_;
+  return font_.Get(state_.Font);
 }
 
 void TPainterDevice::ApplyLinePen() {
@@ -125,7 +124,7 @@ void TPainterDevice::RestoreState() {
   painterPen_ = PainterPen::Unknown;
   brushApplied_ = false;
   fontApplied_ = false;
-  font_ = nullptr;
+  font_.Reset();
 }
 
 void TPainterDevice::IntersectClipRect(const TRect& r) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/Device.h"
+#include "platform/graphics/FontCache.h"
 
 class TFontEntry;
 
@@ -86,7 +87,7 @@ class TPainterDevice : public TCanvasDevice {
   PainterPen painterPen_ = PainterPen::Unknown;
   bool brushApplied_ = false;
   bool fontApplied_ = false;
-  const TFontEntry* font_ = nullptr;
+  TFontEntryRef font_;
 };
 
 namespace painter_detail {

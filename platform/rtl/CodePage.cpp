@@ -185,6 +185,10 @@ std::string Utf8ToSystem(std::string_view s) {
   return Convert(s, cp.Name.c_str(), "UTF-8");
 }
 
+std::string ConvertCharset(std::string_view s, const std::string& to, const std::string& from) {
+  return Convert(s, to.c_str(), from.c_str());
+}
+
 std::string CodePointToSystem(char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";
   std::string utf8;

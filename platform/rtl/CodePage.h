@@ -43,3 +43,7 @@ std::string SystemToUtf8(std::string_view s);
 std::string Utf8ToSystem(std::string_view s);
 // One Unicode code point as the system code page's bytes ('?' when it has none).
 std::string CodePointToSystem(char32_t cp);
+// Bytes of one character set as another, both named as iconv names them ("CP950",
+// "UTF-8"); every byte that does not start a valid sequence becomes one '?'. A character
+// set iconv does not know leaves the bytes as they are.
+std::string ConvertCharset(std::string_view s, const std::string& to, const std::string& from);

@@ -192,6 +192,17 @@ void TMemoryStream::Clear() {
   pos_ = 0;
 }
 
+std::string ReadToEnd(TStream& stream) {
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const std::int64_t n = stream.Read(buf, sizeof buf);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   std::int64_t n = source.Size();

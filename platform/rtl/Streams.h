@@ -50,6 +50,9 @@ class TStream {
 // damaged input costs no more memory than the stream really holds.
 bool ReadGrowing(TStream& stream, std::vector<std::uint8_t>& out, std::uint64_t count);
 
+// The bytes from the stream's position to its end.
+std::string ReadToEnd(TStream& stream);
+
 // A stream over an open file descriptor. Owns the descriptor when asked to.
 class THandleStream : public TStream {
  public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -143,6 +144,35 @@ TEST(CanvasTest, TextMeasuresTheSameOnEveryDeviceAndThread) {
   onHi.Font().SetSize(10);
   screen.Font().SetSize(10);
   EXPECT_NEAR(onHi.TextWidth("Report"), 2 * screen.TextWidth("Report"), 3);
+}
+
+// A device keeps the metrics of its selected font between texts; measuring many other
+// fonts in between (a rich text of hundreds of formats) refills the thread's font cache,
+// and the device must not draw with an entry the cache has let go.
+TEST(CanvasTest, TextAfterTheFontCacheWasRefilled) {
+  TMetafile mf;
+  mf.SetWidth(200);
+  mf.SetHeight(50);
+  TImageDevice image(200, 50, 96);
+  {
+    TMetafileCanvas recording(mf, 96);
+    TCanvas painting(&image);
+    for (TCanvas* c : {static_cast<TCanvas*>(&recording), &painting}) {
+      c->Font().SetName("Arial");
+      c->Font().SetHeight(-20);
+      c->TextOut(0, 0, "before");
+    }
+    for (int h = 1; h <= 600; ++h) {
+      TLogFont other;
+      other.FaceName = u"Arial";
+      other.Height = -h;
+      FontEntryFor(other).Metric();
+    }
+    EXPECT_EQ(recording.TextWidth("after"), painting.TextWidth("after"));
+    for (TCanvas* c : {static_cast<TCanvas*>(&recording), &painting}) c->TextOut(0, 20, "after");
+  }
+  std::vector<std::string> dump = DumpMetafile(mf);
+  EXPECT_TRUE(std::any_of(dump.begin(), dump.end(), [](const std::string& l) { return l.find("\"after\"") != std::string::npos; }));
 }
 
 TEST(CanvasTest, ReportFontsMapToInstalledFaces) {

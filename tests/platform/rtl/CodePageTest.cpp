@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/CodePage.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
-// Switches the system code page for one test and back.
-class CodePageScope {
- public:
-  explicit CodePageScope(const char* name) : saved_(SystemCodePage().Name) { SetSystemCodePage(name); }
-  ~CodePageScope() { SetSystemCodePage(saved_); }
-
- private:
-  std::string saved_;
-};
 
 TEST(CodePage, CutsOnCharacterBoundariesUtf8) {
-  CodePageScope scope("UTF-8");
+  TCodePageScope scope("UTF-8");
   std::string s = "ab\xe4\xb8\xad\xe6\x96\x87";  // "ab中文"
   EXPECT_EQ(CutAtCharBoundary(s, 4), "ab");
   EXPECT_EQ(CutAtCharBoundary(s, 5), "ab\xe4\xb8\xad");
@@ -23,7 +15,7 @@ TEST(CodePage, CutsOnCharacterBoundariesUtf8) {
 }
 
 TEST(CodePage, Big5LeadAndTrailBytes) {
-  CodePageScope scope("BIG5");
+  TCodePageScope scope("BIG5");
   // "兀" is A4 61 and "許" is B3 5C: trail bytes that look like 'a' and '\'.
   std::string s = "x\xa4\x61\xb3\x5c";
   EXPECT_EQ(CharLength(s, 1), 2u);
@@ -42,7 +34,7 @@ TEST(CodePage, CaseInsensitiveComparison) {
 }
 
 TEST(CodePage, TheCLocaleMeansUtf8) {
-  CodePageScope scope("ANSI_X3.4-1968");
+  TCodePageScope scope("ANSI_X3.4-1968");
   EXPECT_EQ(SystemCodePage().Kind, TCodePageKind::Utf8);
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// Page formatting of a rich document: laying its text out into a rectangle given in twips
+// on a canvas, from a character position on, and drawing it or only measuring it. Lines
+// break where Qt's line-boundary finder allows (between CJK characters, after spaces); a
+// word wider than the line breaks between characters. Text is measured with the
+// per-thread font metrics at the canvas's resolution and drawn as one text output per run
+// of a line, all on the line's baseline, so a recorded page holds plain text records.
+//
+// Used on whichever thread formats (a threaded preview's worker). The layout borrows the
+// document, which must neither change nor go while the layout is used. It keeps what it
+// learnt about each paragraph (break positions), so formatting page after page from the
+// position the last call answered costs what is laid out, not what lies before it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/richtext/RichDocument.h"
+
+// A request to format: the rich edit's equivalent of the platform's format-range record.
+struct TFormatRange {
+  TCanvas* Canvas = nullptr;  // measured at and, when rendering, drawn on
+  TRect Rect;                 // twips: the area the text goes into
+  TRect PageRect;             // twips: the page it lies on (the layout does not depend on it)
+  int First = 0;              // the first character position to place
+  // When not even the first line fits, place it anyway, clipped to Rect, so that a caller
+  // continuing in a fresh column or page always gets on.
+  bool PlaceFirstLine = false;
+};
+
+class TRichLayout {
+ public:
+  explicit TRichLayout(const TRichDocument& document);
+  ~TRichLayout();
+  TRichLayout(const TRichLayout&) = delete;
+  TRichLayout& operator=(const TRichLayout&) = delete;
+
+  // Places lines from range.First on while they fit (a line fits when its bottom is within
+  // the rectangle), drawing them when render is set. Answers the position of the first
+  // line that did not fit, or -1 when everything from First to the end was placed (also for
+  // a First at or beyond the end, and without a canvas). The answer is always the start of
+  // a line, counted as TRichDocument counts positions.
+  int Format(const TFormatRange& range, bool render);
+
+ private:
+  struct TLine;
+  struct TFormatFont;
+  class TRenderer;
+  const std::vector<std::uint8_t>& Breaks(int paragraph);
+  const TFormatFont& FontOf(int format);
+  TLine NextLine(int paragraph, int start, const TRect& area);
+  void Draw(TRenderer& renderer, const TLine& line, int areaLeft, int top, const TRect* clip);
+
+  const TRichDocument& doc_;
+  std::vector<int> starts_;  // each paragraph's first position
+  std::vector<std::unique_ptr<std::vector<std::uint8_t>>> breaks_;
+  std::vector<std::unique_ptr<TFormatFont>> fonts_;  // by format, at fontsDpi_
+  int fontsDpi_ = 0;
+  int dpiX_ = 96;
+  int dpiY_ = 96;
+};
+
+// Twips to device units at a resolution, rounded half to even.
+int TwipsToDevice(long long twips, int dpi);
