@@ -190,9 +190,13 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
   }
 }
 
-void TVXEvElementOperator::Combine(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left,
-                                   TVXEvResultRec& rightBuffer, const TVXEvResultRec& right,
-                                   TVXEvResultRec& result) const {
+// Inlined into the recursive walk, the common case (a call there costs a few percent of
+// an arithmetic expression); the loop calls it through CombineCalled.
+[[gnu::always_inline]] inline void TVXEvElementOperator::Combine(TVXEvResultRec& leftBuffer,
+                                                                 const TVXEvResultRec& left,
+                                                                 TVXEvResultRec& rightBuffer,
+                                                                 const TVXEvResultRec& right,
+                                                                 TVXEvResultRec& result) const {
   // Two floats, or a float and an integer: the common case of report arithmetic, done
   // here; everything else takes the general way.
   const bool leftFloat = left.ValueKind == TVXEvKind::evkFloat, rightFloat = right.ValueKind == TVXEvKind::evkFloat;
@@ -224,11 +228,28 @@ void TVXEvElementOperator::Combine(TVXEvResultRec& leftBuffer, const TVXEvResult
   Apply(operation_, leftBuffer, rightBuffer, result);
 }
 
+void TVXEvElementOperator::CombineCalled(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left,
+                                         TVXEvResultRec& rightBuffer, const TVXEvResultRec& right,
+                                         TVXEvResultRec& result) const {
+  Combine(leftBuffer, left, rightBuffer, right, result);
+}
+
 void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
-  // Both operands are always evaluated, left before right, as a recursive walk would: an
-  // aggregate in either accumulates. An element is never evaluated inside itself, so
-  // waiting_ holds nothing of this walk yet (only what an evaluation that ended by an
-  // exception left behind).
+  // Both operands are always evaluated, in order: an aggregate in either accumulates.
+  int& depth = list.OperatorDepth();
+  if (depth >= kRecursiveOperators) return GetChainResult(list, result);
+  ++depth;
+  TVXEvResultRec leftBuffer, rightBuffer;
+  const TVXEvResultRec& left = NextOperand(list, leftBuffer);
+  const TVXEvResultRec& right = NextOperand(list, rightBuffer);
+  --depth;
+  Combine(leftBuffer, left, rightBuffer, right, result);
+}
+
+void TVXEvElementOperator::GetChainResult(TVXFiFo& list, TVXEvResultRec& result) {
+  // The same order as the recursive walk: each left operand whole, then the right one. An
+  // element is never evaluated inside itself, so waiting_ holds nothing of this walk yet
+  // (only what an evaluation that ended by an exception left behind).
   waiting_.clear();
   const TVXEvElementOperator* outer = this;
   for (;;) {
@@ -236,8 +257,7 @@ void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
     // left operand, each the left operand of the one before.
     const int first = list.ReadIndex();
     int inner = 0;
-    while (TVXEvElement* e = list.Peek()) {
-      if (!e->IsOperator()) break;
+    while (StartsOperator(list.Peek())) {
       list.Next();
       ++inner;
     }
@@ -246,13 +266,12 @@ void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
     for (int i = inner; i > 0; --i) {
       const auto* op = static_cast<const TVXEvElementOperator*>(list.Items(first + i - 1));
       const TVXEvResultRec& right = NextOperand(list, rightBuffer);
-      op->Combine(leftBuffer, *left, rightBuffer, right, leftBuffer);
+      op->CombineCalled(leftBuffer, *left, rightBuffer, right, leftBuffer);
       left = &leftBuffer;
     }
-    TVXEvElement* e = list.Peek();
-    if (!e || !e->IsOperator()) {
+    if (!StartsOperator(list.Peek())) {
       const TVXEvResultRec& right = NextOperand(list, rightBuffer);
-      outer->Combine(leftBuffer, *left, rightBuffer, right, result);
+      outer->CombineCalled(leftBuffer, *left, rightBuffer, right, result);
       break;
     }
     waiting_.push_back({outer, *left});
@@ -262,7 +281,7 @@ void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
   while (!waiting_.empty()) {
     TWaiting& w = waiting_.back();
     TVXEvResultRec rightBuffer;
-    w.Operator->Combine(w.Left, w.Left, rightBuffer, result, result);
+    w.Operator->CombineCalled(w.Left, w.Left, rightBuffer, result, result);
     waiting_.pop_back();
   }
 }

@@ -21,8 +21,8 @@
 // compiles to the error "Error in expression : %s", so neither compiling nor evaluating
 // can exhaust the stack. A chain of one level's operators is no nesting: "+"/"-" and
 // "*"/"/" chains are folded in one loop, a " or " / " and " tail continues that loop, and
-// the evaluator walks such chains without recursing (TVXEvElementOperator), so a chain
-// may be as long as the text.
+// the evaluator walks long chains in a loop (TVXEvElementOperator), so a chain may be as
+// long as the text.
 #include <cctype>
 
 #include "expr/ExprInternal.h"

@@ -151,7 +151,11 @@ class TVXFiFo : public TObject {
 
   bool Aggregating() const { return aggregating_; }
   void SetAggregating(bool v) { aggregating_ = v; }
-  void Rewind() { readIndex_ = 0; }
+  // Also forgets the operator depth that an evaluation ended by an exception left behind.
+  void Rewind() {
+    readIndex_ = 0;
+    operatorDepth_ = 0;
+  }
   void Append(std::unique_ptr<TVXEvElement> element) {
     elements_.push_back(std::move(element));
     count_ = elements_.size();
@@ -164,9 +168,12 @@ class TVXFiFo : public TObject {
   // nullptr outside 0..Count()-1.
   TVXEvElement* Items(int index) const;
   int ReadIndex() const { return static_cast<int>(readIndex_); }
+  // How many operators are evaluating their operands by recursion (TVXEvElementOperator).
+  int& OperatorDepth() { return operatorDepth_; }
 
  private:
   bool aggregating_ = false;
+  int operatorDepth_ = 0;
   std::size_t readIndex_ = 0;
   std::size_t count_ = 0;
   std::vector<std::unique_ptr<TVXEvElement>> elements_;
@@ -179,12 +186,14 @@ enum class TVXEvOpCode : std::uint8_t {
 // "<", "<=", ... "+", "-", "or", "*", "/", "and".
 const char* EvOperatorText(TVXEvOpCode op);
 
-// A binary operator. Evaluating one walks every chain that starts with it in a loop, not
-// by recursion: the operators right behind it in the list are its left operand's, so "a +
-// b + c" ("+ + a b c") is applied from the innermost out; and a right operand that is an
-// operator itself (" or " and " and " take the rest of the text) continues the loop, its
-// left value waiting in a list of the element's own. The stack so grows with the nesting
-// of brackets, calls, "not" and signs, which the parser bounds, never with a chain.
+// A binary operator. Its operands are evaluated by recursion, which is the fastest way,
+// until operators stand 64 deep in each other; an operator deeper than that walks its
+// chains in a loop: the operators right behind it in the list are its left operand's, so
+// "a + b + c" ("+ + a b c") is applied from the innermost out, and a right operand that is
+// an operator itself (" or " and " and " take the rest of the text) continues the loop,
+// its left value waiting in a list of the element's own. The stack so grows with the
+// nesting of brackets, calls, "not" and signs, which the parser bounds, never with the
+// length of a chain.
 class TVXEvElementOperator : public TVXEvElement {
  public:
   explicit TVXEvElementOperator(TVXEvOpCode op) : operation_(op) { isOperator_ = true; }
@@ -202,6 +211,13 @@ class TVXEvElementOperator : public TVXEvElement {
   // `result` may be `leftBuffer`.
   void Combine(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left, TVXEvResultRec& rightBuffer,
                const TVXEvResultRec& right, TVXEvResultRec& result) const;
+  void CombineCalled(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left, TVXEvResultRec& rightBuffer,
+                     const TVXEvResultRec& right, TVXEvResultRec& result) const;
+  static bool StartsOperator(const TVXEvElement* e) { return e && e->IsOperator(); }
+  // The walk without recursion.
+  void GetChainResult(TVXFiFo& list, TVXEvResultRec& result);
+  // Operators evaluate their operands by recursion up to this depth, and in a loop beyond.
+  static constexpr int kRecursiveOperators = 64;
 
   struct TWaiting {
     const TVXEvElementOperator* Operator;
