@@ -166,12 +166,13 @@ void TVXEvStrFunction::Compute(TVXEvResultRec& result) {
   SetEvError(evmsg::ConversionError, result);
 }
 
+// Texts are cased by the user's locale; names elsewhere only by their ASCII letters.
 void TVXEvUpperFunction::Compute(TVXEvResultRec& result) {
-  CaseFunction(*this, "UPPER", result, [](std::string_view s) { return AnsiUpperCase(s); });
+  CaseFunction(*this, "UPPER", result, [](std::string_view s) { return LocaleUpperCase(s); });
 }
 
 void TVXEvLowerFunction::Compute(TVXEvResultRec& result) {
-  CaseFunction(*this, "LOWER", result, [](std::string_view s) { return AnsiLowerCase(s); });
+  CaseFunction(*this, "LOWER", result, [](std::string_view s) { return LocaleLowerCase(s); });
 }
 
 void TVXEvPrettyFunction::Compute(TVXEvResultRec& result) {
@@ -179,7 +180,7 @@ void TVXEvPrettyFunction::Compute(TVXEvResultRec& result) {
     if (s.empty()) return std::string();
     // The first character upper case, whole: both bytes of a double-byte character.
     std::size_t first = CharLength(s, 0);
-    return AnsiUpperCase(s.substr(0, first)) + AnsiLowerCase(s.substr(first));
+    return LocaleUpperCase(s.substr(0, first)) + LocaleLowerCase(s.substr(first));
   });
 }
 

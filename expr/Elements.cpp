@@ -190,11 +190,13 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
   }
 }
 
-void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
-  // Both operands are always evaluated, in order: an aggregate in either accumulates.
-  TVXEvResultRec leftBuffer, rightBuffer;
-  const TVXEvResultRec& left = NextOperand(list, leftBuffer);
-  const TVXEvResultRec& right = NextOperand(list, rightBuffer);
+// Inlined into the recursive walk, the common case (a call there costs a few percent of
+// an arithmetic expression); the loop calls it through CombineCalled.
+[[gnu::always_inline]] inline void TVXEvElementOperator::Combine(TVXEvResultRec& leftBuffer,
+                                                                 const TVXEvResultRec& left,
+                                                                 TVXEvResultRec& rightBuffer,
+                                                                 const TVXEvResultRec& right,
+                                                                 TVXEvResultRec& result) const {
   // Two floats, or a float and an integer: the common case of report arithmetic, done
   // here; everything else takes the general way.
   const bool leftFloat = left.ValueKind == TVXEvKind::evkFloat, rightFloat = right.ValueKind == TVXEvKind::evkFloat;
@@ -224,6 +226,64 @@ void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
   if (&left != &leftBuffer) leftBuffer = left;
   if (&right != &rightBuffer) rightBuffer = right;
   Apply(operation_, leftBuffer, rightBuffer, result);
+}
+
+void TVXEvElementOperator::CombineCalled(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left,
+                                         TVXEvResultRec& rightBuffer, const TVXEvResultRec& right,
+                                         TVXEvResultRec& result) const {
+  Combine(leftBuffer, left, rightBuffer, right, result);
+}
+
+void TVXEvElementOperator::GetResult(TVXFiFo& list, TVXEvResultRec& result) {
+  // Both operands are always evaluated, in order: an aggregate in either accumulates.
+  int& depth = list.OperatorDepth();
+  if (depth >= kRecursiveOperators) return GetChainResult(list, result);
+  ++depth;
+  TVXEvResultRec leftBuffer, rightBuffer;
+  const TVXEvResultRec& left = NextOperand(list, leftBuffer);
+  const TVXEvResultRec& right = NextOperand(list, rightBuffer);
+  --depth;
+  Combine(leftBuffer, left, rightBuffer, right, result);
+}
+
+void TVXEvElementOperator::GetChainResult(TVXFiFo& list, TVXEvResultRec& result) {
+  // The same order as the recursive walk: each left operand whole, then the right one. An
+  // element is never evaluated inside itself, so waiting_ holds nothing of this walk yet
+  // (only what an evaluation that ended by an exception left behind).
+  waiting_.clear();
+  const TVXEvElementOperator* outer = this;
+  for (;;) {
+    // `outer` has just been taken from the list; the operators right behind it begin its
+    // left operand, each the left operand of the one before.
+    const int first = list.ReadIndex();
+    int inner = 0;
+    while (StartsOperator(list.Peek())) {
+      list.Next();
+      ++inner;
+    }
+    TVXEvResultRec leftBuffer, rightBuffer;
+    const TVXEvResultRec* left = &NextOperand(list, leftBuffer);
+    for (int i = inner; i > 0; --i) {
+      const auto* op = static_cast<const TVXEvElementOperator*>(list.Items(first + i - 1));
+      const TVXEvResultRec& right = NextOperand(list, rightBuffer);
+      op->CombineCalled(leftBuffer, *left, rightBuffer, right, leftBuffer);
+      left = &leftBuffer;
+    }
+    if (!StartsOperator(list.Peek())) {
+      const TVXEvResultRec& right = NextOperand(list, rightBuffer);
+      outer->CombineCalled(leftBuffer, *left, rightBuffer, right, result);
+      break;
+    }
+    waiting_.push_back({outer, *left});
+    outer = static_cast<const TVXEvElementOperator*>(list.Next());
+  }
+  // The waiting operators, innermost first, each with the value of its right side.
+  while (!waiting_.empty()) {
+    TWaiting& w = waiting_.back();
+    TVXEvResultRec rightBuffer;
+    w.Operator->CombineCalled(w.Left, w.Left, rightBuffer, result, result);
+    waiting_.pop_back();
+  }
 }
 
 void TVXEvElementString::SetLiteralText(std::string text) {

@@ -16,8 +16,13 @@
 // - a sign right after the "E" of a number is the exponent's ("1E-3", "2.5E+2").
 // Operands are never rewritten: a bracketed name keeps every character it has.
 //
-// Nesting is bounded (kMaxDepth elements deep): a deeper text compiles to the error
-// "Error in expression : %s", so neither compiling nor evaluating can exhaust the stack.
+// Only true nesting makes the parser recurse: a bracket, a function call, "not" and a
+// sign each go one level deeper, and that depth is bounded (kMaxDepth): a deeper factor
+// compiles to the error "Error in expression : %s", so neither compiling nor evaluating
+// can exhaust the stack. A chain of one level's operators is no nesting: "+"/"-" and
+// "*"/"/" chains are folded in one loop, a " or " / " and " tail continues that loop, and
+// the evaluator walks long chains in a loop (TVXEvElementOperator), so a chain may be as
+// long as the text.
 #include <cctype>
 
 #include "expr/ExprInternal.h"
@@ -75,17 +80,16 @@ struct TScanState {
   bool Outside() const { return Depth == 0 && !InQuote && !InBracket; }
 };
 
-// Keeps the element depth of the compile in bounds.
+// One level of nesting for as long as it lives.
 class TDepthGuard {
  public:
-  TDepthGuard(int& depth, int add) : depth_(depth), add_(add) { depth_ += add_; }
-  ~TDepthGuard() { depth_ -= add_; }
+  explicit TDepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~TDepthGuard() { --depth_; }
   TDepthGuard(const TDepthGuard&) = delete;
   TDepthGuard& operator=(const TDepthGuard&) = delete;
 
  private:
   int& depth_;
-  int add_;
 };
 
 }  // namespace
@@ -123,7 +127,6 @@ std::size_t TVXEvaluator::FindArgumentSeparator(std::string_view text) {
 }
 
 void TVXEvaluator::CompileComparison(std::string_view text) {
-  if (depth_ > kMaxDepth) return AppendError(Format(evmsg::ErrorInExpression, CutAtCharBoundary(text, 255)));
   TScanState s;
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     char c = text[i];
@@ -143,7 +146,6 @@ void TVXEvaluator::CompileComparison(std::string_view text) {
     } else {
       continue;
     }
-    TDepthGuard guard(depth_, 1);
     Append(std::make_unique<TVXEvElementOperator>(op));
     CompileAdditive(text.substr(0, i));
     CompileAdditive(text.substr(i + width));
@@ -169,51 +171,47 @@ void TVXEvaluator::CompileChain(std::string_view text, bool additive) {
   const std::string_view word = additive ? "or " : "and ";
   const TVXEvOpCode wordCode = additive ? TVXEvOpCode::opOr : TVXEvOpCode::opAnd;
 
-  std::vector<TOp> chain;
-  std::size_t operandStart = 0;
-  std::size_t wordAt = std::string_view::npos;  // the blank before " or " / " and "
-  TScanState s;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    char c = text[i];
-    s.Step(c);
-    if (!s.Outside() || i < operandStart + 1) continue;
-    if (c == first || c == second) {
-      if (additive && (text[i - 1] == 'E' || text[i - 1] == 'e') && EndsNumberMantissa(text, i - 1)) continue;
-      chain.push_back({c == first ? firstCode : secondCode, i, i + 1});
-      operandStart = i + 1;
-    } else if (c == ' ' && SameWord(text, i + 1, word)) {
-      wordAt = i;
-      break;
-    }
-  }
   auto next = [&](std::string_view t) {
     if (additive)
       CompileMultiplicative(t);
     else
       CompileFactor(t);
   };
-  if (chain.empty() && wordAt == std::string_view::npos) return next(text);
-  if (depth_ + static_cast<int>(chain.size()) + 1 > kMaxDepth)
-    return AppendError(Format(evmsg::ErrorInExpression, CutAtCharBoundary(text, 255)));
-
-  // ((t0 op1 t1) op2 t2) ... in prefix order: the last operator first.
-  TDepthGuard guard(depth_, static_cast<int>(chain.size()) + 1);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) Append(std::make_unique<TVXEvElementOperator>(it->Code));
-  std::size_t from = 0;
-  for (const TOp& op : chain) {
-    next(text.substr(from, op.Start - from));
-    from = op.End;
+  std::vector<TOp> chain;
+  // Each pass folds one chain; a " or " (" and ") after it makes the rest of the text the
+  // right side, which the next pass compiles at this same level.
+  for (;;) {
+    chain.clear();
+    std::size_t operandStart = 0;
+    std::size_t wordAt = std::string_view::npos;  // the blank before " or " / " and "
+    TScanState s;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      char c = text[i];
+      s.Step(c);
+      if (!s.Outside() || i < operandStart + 1) continue;
+      if (c == first || c == second) {
+        if (additive && (text[i - 1] == 'E' || text[i - 1] == 'e') && EndsNumberMantissa(text, i - 1)) continue;
+        chain.push_back({c == first ? firstCode : secondCode, i, i + 1});
+        operandStart = i + 1;
+      } else if (c == ' ' && SameWord(text, i + 1, word)) {
+        wordAt = i;
+        break;
+      }
+    }
+    // ((t0 op1 t1) op2 t2) ... in prefix order: the last operator first.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) Append(std::make_unique<TVXEvElementOperator>(it->Code));
+    std::size_t from = 0;
+    for (const TOp& op : chain) {
+      next(text.substr(from, op.Start - from));
+      from = op.End;
+    }
+    if (wordAt == std::string_view::npos) return next(text.substr(from));
+    // The last operand is the left side of " or ": it keeps the blank before the word, and
+    // the right side, from the blank after the word, is the rest of the text at this level.
+    Append(std::make_unique<TVXEvElementOperator>(wordCode));
+    next(text.substr(from, wordAt + 1 - from));
+    text = text.substr(wordAt + 1 + word.size() - 1);
   }
-  if (wordAt == std::string_view::npos) return next(text.substr(from));
-  // The last operand is the left side of " or ": it keeps the blank before the word, and
-  // the right side, from the blank after the word, is the rest of the text at this level.
-  Append(std::make_unique<TVXEvElementOperator>(wordCode));
-  next(text.substr(from, wordAt + 1 - from));
-  std::string_view rest = text.substr(wordAt + 1 + word.size() - 1);
-  if (additive)
-    CompileAdditive(rest);
-  else
-    CompileMultiplicative(rest);
 }
 
 void TVXEvaluator::CompileFactor(std::string_view raw) {
@@ -221,7 +219,7 @@ void TVXEvaluator::CompileFactor(std::string_view raw) {
   if (text.empty()) return AppendError(Format(evmsg::ErrorInExpression, ""));
   if (depth_ > kMaxDepth) return AppendError(Format(evmsg::ErrorInExpression, CutAtCharBoundary(text, 255)));
   if (SameWord(text, 0, "not")) {
-    TDepthGuard guard(depth_, 1);
+    TDepthGuard guard(depth_);
     Append(std::make_unique<TVXEvElementNot>());
     return CompileAdditive(text.substr(3));
   }
@@ -233,19 +231,19 @@ void TVXEvaluator::CompileFactor(std::string_view raw) {
       return CompileStringLiteral(text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view());
     case '(': {
       if (last != ')') return AppendError(Format(evmsg::Missing, ")"));
-      TDepthGuard guard(depth_, 1);
+      TDepthGuard guard(depth_);
       return CompileComparison(text.substr(1, text.size() - 2));
     }
     case '[':
       if (last != ']') return AppendError(Format(evmsg::Missing, "]"));
       return CompileIdentifier(std::string(text.substr(1, text.size() - 2)));
     case '+': {
-      TDepthGuard guard(depth_, 1);
+      TDepthGuard guard(depth_);
       return CompileFactor(text.substr(1));
     }
     case '-': {
       // Unary minus is a subtraction from 0.
-      TDepthGuard guard(depth_, 1);
+      TDepthGuard guard(depth_);
       std::string negated = "0-";
       negated.append(text.substr(1));
       return CompileAdditive(negated);
@@ -301,8 +299,7 @@ void TVXEvaluator::CompileFunctionCall(const std::string& name, std::string_view
     // A bare name, or NAME(): a field or a named expression.
     return CompileIdentifier(upper);
   }
-  if (depth_ > kMaxDepth) return AppendError(Format(evmsg::ErrorInExpression, CutAtCharBoundary(name, 255)));
-  TDepthGuard guard(depth_, 1);
+  TDepthGuard guard(depth_);
   std::unique_ptr<TVXEvElementFunction> call = entry->ElementClass();
   TVXEvElementFunction* function = call.get();
   Append(std::move(call));

@@ -128,6 +128,7 @@ class TVXEvElement : public TObject {
   virtual void ResetState() {}
   bool IsAggregate() const { return isAggregate_; }
   bool IsArgumentEnd() const { return isArgumentEnd_; }
+  bool IsOperator() const { return isOperator_; }
   // The value of an element that takes nothing from the list and computes nothing (a
   // constant or a literal): operators and calls read it in place instead of copying it
   // out. nullptr for every other element.
@@ -136,6 +137,7 @@ class TVXEvElement : public TObject {
  protected:
   bool isAggregate_ = false;
   bool isArgumentEnd_ = false;
+  bool isOperator_ = false;
   const TVXEvResultRec* literal_ = nullptr;
 };
 
@@ -149,20 +151,29 @@ class TVXFiFo : public TObject {
 
   bool Aggregating() const { return aggregating_; }
   void SetAggregating(bool v) { aggregating_ = v; }
-  void Rewind() { readIndex_ = 0; }
+  // Also forgets the operator depth that an evaluation ended by an exception left behind.
+  void Rewind() {
+    readIndex_ = 0;
+    operatorDepth_ = 0;
+  }
   void Append(std::unique_ptr<TVXEvElement> element) {
     elements_.push_back(std::move(element));
     count_ = elements_.size();
   }
   // The element at the read position, which then advances; nullptr at the end.
   TVXEvElement* Next() { return readIndex_ < count_ ? elements_[readIndex_++].get() : nullptr; }
+  // The element at the read position, which stays; nullptr at the end.
+  TVXEvElement* Peek() const { return readIndex_ < count_ ? elements_[readIndex_].get() : nullptr; }
   int Count() const { return static_cast<int>(elements_.size()); }
   // nullptr outside 0..Count()-1.
   TVXEvElement* Items(int index) const;
   int ReadIndex() const { return static_cast<int>(readIndex_); }
+  // How many operators are evaluating their operands by recursion (TVXEvElementOperator).
+  int& OperatorDepth() { return operatorDepth_; }
 
  private:
   bool aggregating_ = false;
+  int operatorDepth_ = 0;
   std::size_t readIndex_ = 0;
   std::size_t count_ = 0;
   std::vector<std::unique_ptr<TVXEvElement>> elements_;
@@ -175,9 +186,17 @@ enum class TVXEvOpCode : std::uint8_t {
 // "<", "<=", ... "+", "-", "or", "*", "/", "and".
 const char* EvOperatorText(TVXEvOpCode op);
 
+// A binary operator. Its operands are evaluated by recursion, which is the fastest way,
+// until operators stand 64 deep in each other; an operator deeper than that walks its
+// chains in a loop: the operators right behind it in the list are its left operand's, so
+// "a + b + c" ("+ + a b c") is applied from the innermost out, and a right operand that is
+// an operator itself (" or " and " and " take the rest of the text) continues the loop,
+// its left value waiting in a list of the element's own. The stack so grows with the
+// nesting of brackets, calls, "not" and signs, which the parser bounds, never with the
+// length of a chain.
 class TVXEvElementOperator : public TVXEvElement {
  public:
-  explicit TVXEvElementOperator(TVXEvOpCode op) : operation_(op) {}
+  explicit TVXEvElementOperator(TVXEvOpCode op) : operation_(op) { isOperator_ = true; }
   TVXEvOpCode Operation() const { return operation_; }
   void GetResult(TVXFiFo& list, TVXEvResultRec& result) override;
   // Integer with float: the integer becomes a float; any other two kinds (neither an
@@ -187,7 +206,27 @@ class TVXEvElementOperator : public TVXEvElement {
   static void Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResultRec& right, TVXEvResultRec& result);
 
  private:
+  // This operator on two operand values. `left` is `leftBuffer` or a literal's value, and
+  // `right` is `rightBuffer`, a literal's value or `result`; the buffers may be changed.
+  // `result` may be `leftBuffer`.
+  void Combine(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left, TVXEvResultRec& rightBuffer,
+               const TVXEvResultRec& right, TVXEvResultRec& result) const;
+  void CombineCalled(TVXEvResultRec& leftBuffer, const TVXEvResultRec& left, TVXEvResultRec& rightBuffer,
+                     const TVXEvResultRec& right, TVXEvResultRec& result) const;
+  static bool StartsOperator(const TVXEvElement* e) { return e && e->IsOperator(); }
+  // The walk without recursion.
+  void GetChainResult(TVXFiFo& list, TVXEvResultRec& result);
+  // Operators evaluate their operands by recursion up to this depth, and in a loop beyond.
+  static constexpr int kRecursiveOperators = 64;
+
+  struct TWaiting {
+    const TVXEvElementOperator* Operator;
+    TVXEvResultRec Left;
+  };
   TVXEvOpCode operation_;
+  // The operators whose right operand is being evaluated, with their left values; kept
+  // between evaluations so that a long chain allocates only the first time.
+  std::vector<TWaiting> waiting_;
 };
 
 class TVXEvElementConstant : public TVXEvElement {

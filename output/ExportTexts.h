@@ -11,4 +11,5 @@ inline constexpr const char* TextDescription = "Text export (ASCII) filter";
 inline constexpr const char* TextName = "Text file";
 inline constexpr const char* BadFontSize = "A text export needs a report font size above 0, not %d";
 inline constexpr const char* NotStarted = "The export filter is not started";
+inline constexpr const char* CannotCreateFile = "Cannot create file %s";
 }  // namespace export_texts

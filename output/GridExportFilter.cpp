@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "output/ExportFile.h"
 #include "output/ExportTexts.h"
 #include "output/VXExport.h"
 #include "platform/rtl/AtomicFile.h"
@@ -95,9 +96,7 @@ void TVXAbstractExportFilter::Finish() {
   TVXExportFilter::Finish();
 }
 
-void TVXAbstractExportFilter::CreateStream(const std::string& fileName) {
-  OutputStream = std::make_unique<TAtomicFileStream>(fileName);
-}
+void TVXAbstractExportFilter::CreateStream(const std::string& fileName) { OutputStream = CreateExportFile(fileName); }
 
 void TVXAbstractExportFilter::CloseStream() { OutputStream.reset(); }
 

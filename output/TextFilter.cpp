@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "output/ExportFile.h"
 #include "output/ExportTexts.h"
-#include "platform/rtl/AtomicFile.h"
 #include "output/VXExport.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
@@ -22,7 +22,7 @@ void TVXAsciiExportFilter::Start(int paperWidth, int paperLength, const TFont& f
   // before the file is made, so a refused export leaves no empty file behind.
   const int size = font.Size();
   if (size <= 0) throw EInvalidOperation(Format(export_texts::BadFontSize, size));
-  file_ = std::make_unique<TAtomicFileStream>(TargetFile);
+  file_ = CreateExportFile(TargetFile);
   CharWidth = CharHeight = size * 254.0L / 72.0L;
   PageLines = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEven(paperLength / CharHeight), 0,
                                                         std::numeric_limits<int>::max()));

@@ -50,8 +50,8 @@ class TVXAbstractExportFilter : public TVXExportFilter {
   std::string GetDescription() override { return {}; }
   std::string GetExtension() override { return {}; }
   std::string GetFilterName() override;
-  // Creates the output (raises EFCreateError "Cannot create file ..." when it cannot) and
-  // records the page size and the character cell.
+  // Creates the output (raises EFCreateError "Cannot create file %s" with the file's name
+  // when it cannot) and records the page size and the character cell.
   void Start(int paperWidth, int paperLength, const TFont& font) override;
   void TextOut(long double x, long double y, const TFont& font, TColor bgColor, TAlignment alignment,
                const std::string& text) override;
@@ -175,7 +175,7 @@ class TVXAsciiExportFilter : public TVXExportFilter {
   std::string GetExtension() override { return "TXT"; }
   std::string GetFilterName() override;
   // Raises EInvalidOperation for a report font whose size is not above 0 (before any
-  // file is made), EFCreateError when the file cannot be created.
+  // file is made), EFCreateError "Cannot create file %s" when the file cannot be created.
   void Start(int paperWidth, int paperLength, const TFont& font) override;
   void TextOut(long double x, long double y, const TFont& font, TColor bgColor, TAlignment alignment,
                const std::string& text) override;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <cctype>
@@ -114,22 +115,28 @@ void SetSystemCodePage(const std::string& iconvName) {
   Current() = Describe(iconvName);
 }
 
-bool IsLeadByte(unsigned char b) {
-  return SystemCodePage().Kind == TCodePageKind::DoubleByte && b >= 0x81 && b <= 0xFE;
+namespace {
+bool IsLeadByteOf(TCodePageKind kind, unsigned char b) {
+  return kind == TCodePageKind::DoubleByte && b >= 0x81 && b <= 0xFE;
 }
 
-std::size_t CharLength(std::string_view s, std::size_t pos) {
+std::size_t CharLengthOf(TCodePageKind kind, std::string_view s, std::size_t pos) {
   if (pos >= s.size()) return 0;
   std::size_t remain = s.size() - pos;
   unsigned char b = static_cast<unsigned char>(s[pos]);
   std::size_t len = 1;
-  switch (SystemCodePage().Kind) {
+  switch (kind) {
     case TCodePageKind::SingleByte: len = 1; break;
     case TCodePageKind::Utf8: len = Utf8Length(b); break;
-    case TCodePageKind::DoubleByte: len = IsLeadByte(b) ? 2 : 1; break;
+    case TCodePageKind::DoubleByte: len = IsLeadByteOf(kind, b) ? 2 : 1; break;
   }
   return std::min(len, remain);
 }
+}  // namespace
+
+bool IsLeadByte(unsigned char b) { return IsLeadByteOf(SystemCodePage().Kind, b); }
+
+std::size_t CharLength(std::string_view s, std::size_t pos) { return CharLengthOf(SystemCodePage().Kind, s, pos); }
 
 std::string CutAtCharBoundary(std::string_view s, std::size_t maxBytes) {
   if (s.size() <= maxBytes) return std::string(s);
@@ -173,6 +180,148 @@ bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AnsiCompareText(a, b) == 0;
 }
 
+namespace {
+
+static_assert(sizeof(wchar_t) == 4, "wide characters are Unicode code points");
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// One well-formed UTF-8 character (no overlong form, no surrogate, at most U+10FFFF).
+bool DecodeUtf8(std::string_view ch, char32_t& cp) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(ch[i]); };
+  const std::size_t n = ch.size();
+  if (n < 2 || n > 4 || n != Utf8Length(b(0))) return false;
+  cp = b(0) & (0x7F >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (b(i) & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  return cp >= kSmallest[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// Single characters between a code page other than UTF-8 and UTF-32, through iconv. The
+// descriptors are kept, one pair per thread: opening one costs far more than a character.
+class TCharCodec {
+ public:
+  TCharCodec() = default;
+  ~TCharCodec() { Close(); }
+  TCharCodec(const TCharCodec&) = delete;
+  TCharCodec& operator=(const TCharCodec&) = delete;
+
+  // False when ch is no character of the code page.
+  bool Decode(const std::string& page, std::string_view ch, char32_t& cp) {
+    unsigned char ucs[4];
+    if (!Open(page) || !Run(toUcs_, ch.data(), ch.size(), ucs, sizeof ucs, 4)) return false;
+    cp = char32_t(ucs[0]) | char32_t(ucs[1]) << 8 | char32_t(ucs[2]) << 16 | char32_t(ucs[3]) << 24;
+    return true;
+  }
+  // False when the code page has no such character.
+  bool Encode(const std::string& page, char32_t cp, std::string& out) {
+    const unsigned char ucs[4] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8),
+                                  static_cast<unsigned char>(cp >> 16), static_cast<unsigned char>(cp >> 24)};
+    unsigned char bytes[8];
+    std::size_t used = 0;
+    if (!Open(page) || !(used = Run(fromUcs_, ucs, sizeof ucs, bytes, sizeof bytes, 0))) return false;
+    out.append(reinterpret_cast<const char*>(bytes), used);
+    return true;
+  }
+
+ private:
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+  bool Open(const std::string& page) {
+    if (page == page_) return toUcs_ != kNone && fromUcs_ != kNone;
+    Close();
+    page_ = page;
+    toUcs_ = iconv_open("UTF-32LE", page.c_str());
+    fromUcs_ = iconv_open(page.c_str(), "UTF-32LE");
+    return toUcs_ != kNone && fromUcs_ != kNone;
+  }
+  void Close() {
+    if (toUcs_ != kNone) iconv_close(toUcs_);
+    if (fromUcs_ != kNone) iconv_close(fromUcs_);
+    toUcs_ = fromUcs_ = kNone;
+    page_.clear();
+  }
+  // Converts all of the input exactly (nothing irreversible); the bytes written, or 0.
+  // `exact`, when not 0, is the only output size accepted.
+  static std::size_t Run(iconv_t cd, const void* in, std::size_t inSize, void* out, std::size_t outSize,
+                         std::size_t exact) {
+    char* src = const_cast<char*>(static_cast<const char*>(in));
+    char* dst = static_cast<char*>(out);
+    std::size_t inLeft = inSize, outLeft = outSize;
+    const std::size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    const std::size_t written = outSize - outLeft;
+    if (r != 0 || inLeft != 0 || written == 0 || (exact != 0 && written != exact)) return 0;
+    return written;
+  }
+
+  std::string page_;
+  iconv_t toUcs_ = kNone;
+  iconv_t fromUcs_ = kNone;
+};
+
+TCharCodec& ThreadCodec() {
+  thread_local TCharCodec codec;
+  return codec;
+}
+
+template <class Map>
+std::string MapCase(std::string_view s, Map map) {
+  const TCodePage page = SystemCodePage();
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    std::string_view ch = s.substr(pos, CharLengthOf(page.Kind, s, pos));
+    const auto first = static_cast<unsigned char>(ch[0]);
+    char32_t cp = first;
+    // ASCII is ASCII in every code page the system runs on.
+    bool decoded = ch.size() == 1 && first < 0x80;
+    if (!decoded && page.Kind == TCodePageKind::Utf8) {
+      decoded = DecodeUtf8(ch, cp);
+      // A stray byte is one byte: what follows it is read on its own.
+      if (!decoded) ch = ch.substr(0, 1);
+    } else if (!decoded) {
+      // A lead byte and whatever follows it stay together, even when they are no character.
+      decoded = ThreadCodec().Decode(page.Name, ch, cp);
+    }
+    pos += ch.size();
+    const char32_t mapped = decoded ? static_cast<char32_t>(map(static_cast<wint_t>(cp))) : cp;
+    if (mapped == cp) {
+      out.append(ch);
+    } else if (page.Kind == TCodePageKind::Utf8) {
+      AppendUtf8(mapped, out);
+    } else if (!ThreadCodec().Encode(page.Name, mapped, out)) {
+      out.append(ch);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LocaleUpperCase(std::string_view s) { return MapCase(s, towupper); }
+
+std::string LocaleLowerCase(std::string_view s) { return MapCase(s, towlower); }
+
 std::string SystemToUtf8(std::string_view s) {
   const TCodePage& cp = SystemCodePage();
   if (cp.Kind == TCodePageKind::Utf8) return std::string(s);
@@ -192,20 +341,6 @@ std::string ConvertCharset(std::string_view s, const std::string& to, const std:
 std::string CodePointToSystem(char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";
   std::string utf8;
-  if (cp < 0x80) {
-    utf8 += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (cp >> 6));
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    utf8 += static_cast<char>(0xE0 | (cp >> 12));
-    utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xF0 | (cp >> 18));
-    utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  AppendUtf8(cp, utf8);
   return Utf8ToSystem(utf8);
 }

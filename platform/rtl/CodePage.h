@@ -29,10 +29,18 @@ std::size_t CharLength(std::string_view s, std::size_t pos);
 // The longest prefix of s of at most maxBytes bytes that ends on a character boundary.
 std::string CutAtCharBoundary(std::string_view s, std::size_t maxBytes);
 
-// Case mapping of the letters A..Z and a..z only: bytes of multi-byte characters are
-// never touched, so a trail byte that happens to look like a letter stays as it is.
+// Case mapping of the letters A..Z and a..z only, the same in every locale (names of
+// fields, functions and components): bytes of multi-byte characters are never touched, so
+// a trail byte that happens to look like a letter stays as it is.
 std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
+// Case mapping of text by the current C locale (LC_CTYPE, which the application sets from
+// the environment): every character of the system code page is decoded, mapped with
+// towupper / towlower and encoded again. A multi-byte character is never split, a byte
+// sequence that is no character of the code page stays as it is, and so does a character
+// whose mapped form the code page does not have.
+std::string LocaleUpperCase(std::string_view s);
+std::string LocaleLowerCase(std::string_view s);
 // Case-insensitive comparison with the same rule; <0, 0 or >0.
 int AnsiCompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);

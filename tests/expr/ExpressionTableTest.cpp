@@ -250,23 +250,75 @@ TEST(Evaluator, ArgumentSplitting) {
   EXPECT_TRUE(IsValue(Evaluate("COPY('abc', (1), 2)"), K::evkString, "ab"));
 }
 
-TEST(Evaluator, DeepNestingIsAnErrorNotACrash) {
+// A chain of one level's operators, however long, is no nesting: it compiles and
+// evaluates to its value (and in linear time: the 100,000-term rows would not finish
+// otherwise).
+TEST(Evaluator, ChainsOfAnyLengthAreComputed) {
+  struct {
+    const char* First;
+    const char* Next;  // operator and term, repeated
+    int Terms;
+    K Kind;
+    const char* Value;
+  } rows[] = {
+      {"1", "+1", 300, K::evkInteger, "300"},
+      {"1", "+1", 100000, K::evkInteger, "100000"},
+      {"1", " - 1", 300, K::evkInteger, "-298"},  // folds to the left
+      {"2.5", "*1", 100000, K::evkFloat, "2.5"},
+      {"1", "/1", 300, K::evkFloat, "1"},
+      {"FALSE", " or FALSE", 300, K::evkBoolean, "false"},
+      {"TRUE", " and TRUE", 100000, K::evkBoolean, "true"},
+      {"(1=1)", " or 1+1", 100000, K::evkError, "Operator OR is not compatible with string expressions"},
+  };
+  for (const auto& row : rows) {
+    std::string text = row.First;
+    for (int i = 1; i < row.Terms; ++i) text += row.Next;
+    EXPECT_TRUE(IsValue(Evaluate(text), row.Kind, row.Value)) << row.First << row.Next << " x " << row.Terms;
+  }
+  // A long chain deep inside brackets: the brackets count, the chain does not.
+  std::string sum = "1";
+  for (int i = 1; i < 300; ++i) sum += "+1";
+  EXPECT_TRUE(IsValue(Evaluate(std::string(256, '(') + sum + std::string(256, ')')), K::evkInteger, "300"));
+}
+
+// Brackets, calls, "not" and signs nest; 256 levels are computed, one more is an error
+// value, and no depth exhausts the stack.
+TEST(Evaluator, NestingPastTheBoundIsAnErrorNotACrash) {
+  struct {
+    const char* Open;
+    const char* Inner;
+    const char* Close;
+    int Repeats;  // the repeats that make 256 levels
+    K Kind;
+    const char* Value;
+  } rows[] = {
+      {"(", "1", ")", 256, K::evkInteger, "1"},
+      {"not ", "TRUE", "", 256, K::evkBoolean, "true"},
+      {"INT(", "1", ")", 256, K::evkInteger, "1"},
+      {"-(", "1", ")", 128, K::evkInteger, "1"},  // a sign and a bracket
+      // Each level's bracket is the right operand of an inner operator of a chain.
+      {"1*(", "1", ")+1", 256, K::evkInteger, "257"},
+  };
+  auto nest = [](const auto& row, int repeats) {
+    std::string text;
+    for (int i = 0; i < repeats; ++i) text += row.Open;
+    text += row.Inner;
+    for (int i = 0; i < repeats; ++i) text += row.Close;
+    return text;
+  };
+  for (const auto& row : rows) {
+    EXPECT_TRUE(IsValue(Evaluate(nest(row, row.Repeats)), row.Kind, row.Value)) << row.Open;
+    // The innermost factor is the error; the levels around it pass it on or make their own.
+    EXPECT_EQ(Evaluate(nest(row, row.Repeats + 1)).ValueKind, K::evkError) << row.Open;
+  }
+  EXPECT_TRUE(IsValue(Evaluate(nest(rows[0], 257)), K::evkError, "Error in expression : 1"));
   std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
   TVXEvResultRec r = Evaluate(deep);
   EXPECT_EQ(r.ValueKind, K::evkError);
   EXPECT_EQ(r.TextValue().substr(0, 22), "Error in expression : ");
-  std::string chain = "1";
-  for (int i = 0; i < 5000; ++i) chain += "+1";
-  EXPECT_EQ(Evaluate(chain).ValueKind, K::evkError);
   std::string nots;
   for (int i = 0; i < 5000; ++i) nots += "not ";
   EXPECT_EQ(Evaluate(nots + "TRUE").ValueKind, K::evkError);
-  // Ordinary depths are fine.
-  std::string fine = std::string(50, '(') + "1" + std::string(50, ')');
-  EXPECT_TRUE(IsValue(Evaluate(fine), K::evkInteger, "1"));
-  std::string sum = "1";
-  for (int i = 0; i < 100; ++i) sum += "+1";
-  EXPECT_TRUE(IsValue(Evaluate(sum), K::evkInteger, "101"));
 }
 
 }  // namespace

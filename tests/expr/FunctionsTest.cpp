@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "expr/VXExpr.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -194,7 +196,44 @@ TEST(Utf8Text, CopyAndPrettyKeepCharactersWhole) {
   EXPECT_TRUE(IsValue(Evaluate("COPY('" + zh + "', 1, 4)"), K::evkString, "\xE4\xB8\xAD"));
   EXPECT_TRUE(IsValue(Evaluate("COPY('" + zh + "', 2, 5)"), K::evkString, "\xE6\x96\x87"));
   EXPECT_TRUE(IsValue(Evaluate("COPY('" + zh + "', 2, 4)"), K::evkString, ""));
-  EXPECT_TRUE(IsValue(Evaluate("PRETTY('\xC3\xA9" "COLE')"), K::evkString, "\xC3\xA9" "cole"));
+}
+
+// UPPER, LOWER and PRETTY case every character by the locale, in the system code page.
+TEST(LocaleCasing, MapsEveryCharacterOfTheCodePage) {
+  struct {
+    const char* Locale;
+    const char* CodePage;
+    const char* Text;
+    const char* Value;
+  } rows[] = {
+      {"de_DE.UTF-8", "UTF-8", "UPPER('caf\xC3\xA9 \xC3\xA0')", "CAF\xC3\x89 \xC3\x80"},  // café à
+      {"de_DE.UTF-8", "UTF-8", "LOWER('\xC3\x89" "COLE')", "\xC3\xA9" "cole"},              // ÉCOLE
+      {"de_DE.UTF-8", "UTF-8", "PRETTY('\xC3\xA9" "COLE')", "\xC3\x89" "cole"},           // éCOLE
+      // Chinese has no case; ß has no upper case of one character; a stray byte stays.
+      {"de_DE.UTF-8", "UTF-8", "UPPER('\xE4\xB8\xAD stra\xC3\x9F" "e \xFF\xC3\xA9')",
+       "\xE4\xB8\xAD STRA\xC3\x9F" "E \xFF\xC3\x89"},
+      // The upper case of ÿ is not in Latin-1: it stays.
+      {"de_DE.UTF-8", "ISO-8859-1", "UPPER('\xFF\xE9')", "\xFF\xC9"},
+      // Big5: ａα中 (the trail byte of α is a backslash), ＡΑ中, αΒΓ, Ⅰ (whose lower case
+      // Big5 lacks), and 兀 whose trail byte is the letter a.
+      {"zh_TW.BIG5", "BIG5", "UPPER('\xA2\xE9\xA3\x5C\xA4\xA4')", "\xA2\xCF\xA3\x44\xA4\xA4"},
+      {"zh_TW.BIG5", "BIG5", "LOWER('\xA2\xCF\xA3\x44\xA4\xA4')", "\xA2\xE9\xA3\x5C\xA4\xA4"},
+      {"zh_TW.BIG5", "BIG5", "PRETTY('\xA3\x5C\xA3\x45\xA3\x46')", "\xA3\x44\xA3\x5D\xA3\x5E"},
+      {"zh_TW.BIG5", "BIG5", "LOWER('\xA2\xB9')", "\xA2\xB9"},
+      {"zh_TW.BIG5", "BIG5", "UPPER('\xA4\x61" "b\xA4\xE5')", "\xA4\x61" "B\xA4\xE5"},
+  };
+  const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+  const std::string savedPage = SystemCodePage().Name;
+  for (const auto& row : rows) {
+    if (!std::setlocale(LC_ALL, row.Locale)) {
+      ADD_FAILURE() << row.Locale << " is not installed (scripts/setup makes it)";
+      continue;
+    }
+    SetSystemCodePage(row.CodePage);
+    EXPECT_TRUE(IsValue(Evaluate(row.Text), K::evkString, row.Value)) << row.Locale << " " << row.Text;
+  }
+  std::setlocale(LC_ALL, savedLocale.c_str());
+  SetSystemCodePage(savedPage);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <random>
 
@@ -244,6 +247,30 @@ TEST(HtmlExport, AFileExportOwnsAndClosesItsStream) {
 }  // namespace
 
 namespace {
+
+// The error names the file alone; why it could not be made is the nested cause.
+TEST(ExportFiles, AFileInAMissingFolderIsNamedInTheError) {
+  const TVXExportFilterClass* classes[] = {&TVXCommaSeparatedFilter::FilterClass(),
+                                           &TVXHTMLDocumentFilter::FilterClass(), &TVXAsciiExportFilter::FilterClass()};
+  TTempDir dir;
+  const std::string path = dir.File("missing/out.txt");
+  for (const TVXExportFilterClass* cls : classes) {
+    std::unique_ptr<TVXExportFilter> f = cls->Create(path);
+    try {
+      f->Start(2100, 2970, FontOfSize(10));
+      ADD_FAILURE() << cls->ClassName << ": no error";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file " + path) << cls->ClassName;
+      try {
+        std::rethrow_if_nested(e);
+        ADD_FAILURE() << cls->ClassName << ": no cause";
+      } catch (const EFCreateError& cause) {
+        EXPECT_NE(cause.Message().find(std::strerror(ENOENT)), std::string::npos) << cause.Message();
+      }
+    }
+    EXPECT_FALSE(f->Started) << cls->ClassName;
+  }
+}
 
 // An export that never finishes (a failure part way) leaves the earlier file as it was.
 TEST(ExportFiles, AnUnfinishedExportLeavesTheOldFile) {

@@ -91,7 +91,7 @@ TEST(GridExport, AFileThatCannotBeMadeFailsTheStart) {
     f.Start(2100, 2970, FontOfSize(10));
     FAIL() << "no error";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message().rfind("Cannot create file \"" + dir.File("missing/out.csv") + "\"", 0), 0u) << e.Message();
+    EXPECT_EQ(e.Message(), "Cannot create file " + dir.File("missing/out.csv"));
   }
   EXPECT_FALSE(f.Started);
 }
