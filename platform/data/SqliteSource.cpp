@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/data/DataSet.h"
 #include "platform/data/Params.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -20,33 +21,9 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-class TConnection {
- public:
-  explicit TConnection(const std::string& database) {
-    if (database.empty()) throw EDatabaseError("No database name given");
-    std::string path = SystemToUtf8(database);
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-      std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw EDatabaseError(Format("Cannot open database %s: %s", database, Utf8ToSystem(message)));
-    }
-    sqlite3_busy_timeout(db_, 5000);
-  }
-  ~TConnection() { sqlite3_close(db_); }
-  TConnection(const TConnection&) = delete;
-  TConnection& operator=(const TConnection&) = delete;
-  sqlite3* Handle() const { return db_; }
-  [[noreturn]] void Fail() const { throw EDatabaseError(Utf8ToSystem(sqlite3_errmsg(db_))); }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 class TStatement {
  public:
-  TStatement(const TConnection& c, const std::string& sql) : c_(c) {
+  TStatement(const TSqliteDatabase& c, const std::string& sql) : c_(c) {
     std::string text = SystemToUtf8(sql);
     if (sqlite3_prepare_v2(c.Handle(), text.c_str(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK)
       c.Fail();
@@ -93,7 +70,7 @@ class TStatement {
   int BindBlob(int i, const std::string& bytes) {
     return sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   }
-  const TConnection& c_;
+  const TSqliteDatabase& c_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -187,15 +164,30 @@ TFieldType FieldTypeOfDeclared(std::string_view declared, int& size) {
   return T::ftFloat;  // REAL, FLOA, DOUB and NUMERIC affinity alike
 }
 
-std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, const std::string& sql,
-                                                   const TParams* params) {
-  TConnection c(database);
-  TStatement st(c, sql);
+TSqliteDatabase::TSqliteDatabase(const std::string& database) {
+  if (database.empty()) throw EDatabaseError(data_messages::NoDatabaseName);
+  std::string path = SystemToUtf8(database);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw EDatabaseError(Format("Cannot open database %s: %s", database, Utf8ToSystem(message)));
+  }
+  sqlite3_busy_timeout(db_, 5000);
+}
+
+TSqliteDatabase::~TSqliteDatabase() { sqlite3_close(db_); }
+
+void TSqliteDatabase::Fail() const { throw EDatabaseError(Utf8ToSystem(sqlite3_errmsg(db_))); }
+
+std::shared_ptr<TDataSnapshot> TSqliteDatabase::Fetch(const std::string& sql, const TParams* params) {
+  TStatement st(*this, sql);
   st.Bind(params);
   sqlite3_stmt* h = st.Handle();
   int columns = sqlite3_column_count(h);
   int rc = sqlite3_step(h);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail();
   auto snap = std::make_shared<TDataSnapshot>();
   for (int i = 0; i < columns; ++i) {
     const char* name = sqlite3_column_name(h, i);
@@ -214,17 +206,25 @@ std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, 
     for (int i = 0; i < columns; ++i) StoreCell(*snap, row, i, h);
     rc = sqlite3_step(h);
   }
-  if (rc != SQLITE_DONE) c.Fail();
+  if (rc != SQLITE_DONE) Fail();
   return snap;
 }
 
-int ExecuteSqlite(const std::string& database, const std::string& sql, const TParams* params) {
-  TConnection c(database);
-  TStatement st(c, sql);
+int TSqliteDatabase::Execute(const std::string& sql, const TParams* params) {
+  TStatement st(*this, sql);
   st.Bind(params);
   int rc;
   while ((rc = sqlite3_step(st.Handle())) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) c.Fail();
-  return sqlite3_changes(c.Handle());
+  if (rc != SQLITE_DONE) Fail();
+  return sqlite3_changes(db_);
+}
+
+std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, const std::string& sql,
+                                                   const TParams* params) {
+  return TSqliteDatabase(database).Fetch(sql, params);
+}
+
+int ExecuteSqlite(const std::string& database, const std::string& sql, const TParams* params) {
+  return TSqliteDatabase(database).Execute(sql, params);
 }

@@ -43,3 +43,34 @@ std::string SystemToUtf8(std::string_view s);
 std::string Utf8ToSystem(std::string_view s);
 // One Unicode code point as the system code page's bytes ('?' when it has none).
 std::string CodePointToSystem(char32_t cp);
+
+// Conversions between the system code page and UTF-16 in the machine's byte order (the
+// wide-character interface of database drivers), with the same '?' rule.
+std::u16string SystemToUtf16(std::string_view s);
+std::string Utf16ToSystem(std::u16string_view s);
+
+// One conversion kept open for many short texts (a column of fetched rows): opening a
+// converter costs more than converting a name. A converter that iconv does not know copies
+// the bytes unchanged. Used by one thread at a time.
+class TTextConverter {
+ public:
+  TTextConverter(const std::string& to, const std::string& from);
+  ~TTextConverter();
+  TTextConverter(const TTextConverter&) = delete;
+  TTextConverter& operator=(const TTextConverter&) = delete;
+  // Replaces out by the converted bytes.
+  void Convert(std::string_view in, std::string& out);
+  std::string Convert(std::string_view in) {
+    std::string out;
+    Convert(in, out);
+    return out;
+  }
+
+ private:
+  void* cd_;  // iconv_t
+  std::size_t badUnit_;  // bytes skipped after an invalid sequence: one code unit of the source
+  std::string question_;  // '?' in the target's code units
+};
+
+// The iconv name of UTF-16 in the machine's byte order.
+const char* NativeUtf16Name();
