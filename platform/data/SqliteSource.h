@@ -26,7 +26,7 @@ class TParams;
 struct sqlite3;
 
 // An open database, for a connection that runs several statements; the functions below
-// open one for a single statement.
+// open one for a single statement. Used by one thread at a time.
 class TSqliteDatabase {
  public:
   // Raises EDatabaseError "Cannot open database <path>: <reason>".

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <mutex>
 
+#include <QStringEncoder>
+#include <QStringView>
+
 namespace {
 
 std::mutex& CodePageMutex() {
@@ -187,7 +190,9 @@ std::string CodePointToSystem(char32_t cp) {
 const char* NativeUtf16Name() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
 
 TTextConverter::TTextConverter(const std::string& to, const std::string& from)
-    : cd_(iconv_open(to.c_str(), from.c_str())), badUnit_(CodeUnitOf(from)) {
+    : utf16ToUtf8_(SameText(from, NativeUtf16Name()) && (SameText(to, "UTF-8") || SameText(to, "UTF8"))),
+      cd_(iconv_open(to.c_str(), from.c_str())),
+      badUnit_(CodeUnitOf(from)) {
   // Wide targets are only ever named in the machine's byte order here.
   std::size_t unit = CodeUnitOf(to);
   if (unit == 2) {
@@ -208,6 +213,15 @@ TTextConverter::~TTextConverter() {
 void TTextConverter::Convert(std::string_view s, std::string& out) {
   out.clear();
   if (s.empty()) return;
+  if (utf16ToUtf8_) {
+    scratch_.resize(s.size() / 2);
+    std::memcpy(scratch_.data(), s.data(), scratch_.size() * 2);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    out.resize(encoder.requiredSpace(scratch_.size()));
+    char* end = encoder.appendToBuffer(out.data(), QStringView(scratch_));
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return;
+  }
   if (cd_ == reinterpret_cast<void*>(-1)) {
     out.assign(s);
     return;

@@ -51,7 +51,8 @@ std::string Utf16ToSystem(std::u16string_view s);
 
 // One conversion kept open for many short texts (a column of fetched rows): opening a
 // converter costs more than converting a name. A converter that iconv does not know copies
-// the bytes unchanged. Used by one thread at a time.
+// the bytes unchanged. From UTF-16 to UTF-8 an unpaired surrogate becomes U+FFFD rather
+// than '?'. Used by one thread at a time.
 class TTextConverter {
  public:
   TTextConverter(const std::string& to, const std::string& from);
@@ -67,6 +68,8 @@ class TTextConverter {
   }
 
  private:
+  bool utf16ToUtf8_ = false;  // done by Qt's encoder: iconv costs more than a short text
+  std::u16string scratch_;
   void* cd_;  // iconv_t
   std::size_t badUnit_;  // bytes skipped after an invalid sequence: one code unit of the source
   std::string question_;  // '?' in the target's code units

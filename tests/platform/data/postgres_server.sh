@@ -8,8 +8,8 @@
 # the provider MSDASQL), VX_PG_ODBC (the same as an ODBC string), VX_PG_MARKER (the
 # password) and VX_PG_PSQL (a psql command line for the superuser); the server is stopped
 # and the folder removed when the sourcing script exits, on every path.
-# Run as "postgres_server.sh serve": starts the server, prints VX_PG_CONNECTION and
-# VX_PG_ODBC as two lines, and stops when its standard input closes (benchmarks).
+# Run as "postgres_server.sh serve PID": starts the server, prints VX_PG_CONNECTION and
+# VX_PG_ODBC as two lines, and stops once process PID has ended (benchmarks).
 pg_fail() { echo "${pg_test_name:-postgres}: $*" >&2; exit 1; }
 
 pg_tmp=""
@@ -62,7 +62,9 @@ start_private_postgres() {
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = serve ]; then
+  watched=${2:?usage: postgres_server.sh serve PID}
   start_private_postgres
   printf '%s\n%s\n' "$VX_PG_CONNECTION" "$VX_PG_ODBC"
-  cat >/dev/null  # until the caller closes our input
+  exec >/dev/null 2>&1  # the caller may stop reading
+  while kill -0 "$watched" 2>/dev/null; do sleep 0.2; done
 fi
