@@ -56,15 +56,16 @@ TADOConnection::TADOConnection(TComponent* owner) : TComponent(owner) {}
 
 TADOConnection::~TADOConnection() = default;
 
+// Not through SetConnected: while loading, that would forget a streamed Connected.
 void TADOConnection::SetConnectionString(const std::string& value) {
   if (value == connectionString_) return;
-  Close();
+  backend_.reset();
   connectionString_ = value;
 }
 
 void TADOConnection::SetProvider(const std::string& value) {
   if (value == provider_) return;
-  Close();
+  backend_.reset();
   provider_ = value;
 }
 

@@ -226,8 +226,9 @@ std::string ConnectionValue(const std::vector<TConnectionItem>& items,
 }
 
 std::string QuoteConnectionValue(std::string_view value) {
+  // A leading "=" would join the "=" before it and read as part of the keyword.
   bool needs = EndsWithSpace(value) || value.find_first_of(";\"'") != std::string_view::npos ||
-               (!value.empty() && value.front() == '{');
+               (!value.empty() && (value.front() == '{' || value.front() == '='));
   if (!needs) return std::string(value);
   char quote = value.find('"') == std::string_view::npos ? '"' : (value.find('\'') == std::string_view::npos ? '\'' : '"');
   std::string out(1, quote);

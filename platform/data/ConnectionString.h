@@ -32,7 +32,7 @@ std::string ConnectionValue(const std::vector<TConnectionItem>& items,
                             std::initializer_list<std::string_view> keywords);
 
 // A value as an ADO connection string writes it: quoted when it holds ";", a quote,
-// "{" at its start, or spaces at an end.
+// "{" or "=" at its start, or spaces at an end.
 std::string QuoteConnectionValue(std::string_view value);
 // A value as an ODBC connection string writes it: in braces, "}" doubled, when it holds
 // ";", "{", "}" or spaces at an end.

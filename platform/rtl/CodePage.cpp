@@ -252,6 +252,11 @@ void TTextConverter::Convert(std::string_view s, std::string& out) {
     dst += question_.size();
     outLeft -= question_.size();
     std::size_t skip = std::min(badUnit_, inLeft);
+    if (badUnit_ == 2 && inLeft >= 4) {  // a character the target lacks may be a surrogate pair
+      char16_t unit = 0;
+      std::memcpy(&unit, in, 2);
+      if (unit >= 0xD800 && unit <= 0xDBFF) skip = 4;
+    }
     in += skip;
     inLeft -= skip;
   }

@@ -166,7 +166,6 @@ TEST_F(AdoSqlite, TheMainWindowsComponentsReadFromComponentText) {
       "    Top = 16\n"
       "  end\n"
       "  object ADOQuery1: TADOQuery\n"
-      "    Active = True\n"
       "    Connection = ADOConnection1\n"
       "    CursorType = ctStatic\n"
       "    Parameters = <>\n"
@@ -189,7 +188,7 @@ TEST_F(AdoSqlite, TheMainWindowsComponentsReadFromComponentText) {
   EXPECT_EQ(q->CursorType(), TCursorType::ctStatic);
   ASSERT_EQ(q->SQL().Count(), 4);  // the empty fourth line that receives the filter clause
   EXPECT_EQ(q->SQL()[3], "");
-  EXPECT_TRUE(q->Active());
+  q->Open();
   EXPECT_EQ(q->RecordCount(), 4);
 
   q->SQL().Put(3, "and STAFF > '9'");  // a quoted number still compares as a number

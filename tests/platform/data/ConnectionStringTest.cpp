@@ -4,6 +4,7 @@
 
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataSnapshot.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -96,6 +97,12 @@ TEST(ConnectionString, ValuesSurviveFormattingAndTheStoredFormHasNoPassword) {
                                         {"Initial Catalog", "{db}"}, {"Empty", ""}};
   std::string text = FormatConnectionString(items);
   EXPECT_EQ(ParseConnectionString(text), items) << text;
+  // Found by the fuzz target: a value that begins with "=" joined its keyword.
+  std::vector<TConnectionItem> fuzzed =
+      ParseConnectionString(ReadFileBytes(FixturePath("connection/value-starting-with-equals.txt")));
+  ASSERT_EQ(fuzzed.size(), 1u);
+  EXPECT_EQ(fuzzed[0].Value.substr(0, 1), "=");
+  EXPECT_EQ(ParseConnectionString(FormatConnectionString(fuzzed)), fuzzed);
 
   EXPECT_EQ(ConnectionStringWithoutPassword(text),
             "Provider=SQLOLEDB.1;Data Source=\" spaced \";A==B=x;Initial Catalog=\"{db}\";Empty=");
