@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,7 +247,15 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::string rm = "rm -rf '" + TempFolder() + "'";
-  if (TempFolder() != "/tmp") std::system(rm.c_str());
+  if (TempFolder() != "/tmp") std::filesystem::remove_all(TempFolder());
+  // The communication log that Debian's driver settings switch on, named for this process.
+  const std::string ours = std::to_string(getpid()) + ".log";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("psqlodbc_AdoBench_", 0) == 0 && name.size() > ours.size() &&
+        name.compare(name.size() - ours.size(), ours.size(), ours) == 0)
+      std::filesystem::remove(entry.path(), error);
+  }
   return 0;
 }
