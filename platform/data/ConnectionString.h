@@ -51,14 +51,19 @@ struct TDatabaseTarget {
 };
 
 // Maps an ADO connection string to the ODBC connection string of its provider (or the
-// SQLite file). For "SQLOLEDB": Driver={FreeTDS}, then Data Source / Server / Address ->
+// SQLite file). For "SQLOLEDB": Driver={FreeTDS} (or the string's own Driver),
+// TDS_Version=7.4 unless the string names one, then Data Source / Server / Address ->
 // Server, Initial Catalog / Database -> Database, User ID / UID -> UID, Password / PWD ->
 // PWD, Application Name -> APP, Workstation ID -> WSID. For "MSDASQL": Data Source / DSN ->
 // DSN, the same names for database, user and password, and the content of Extended
 // Properties (an ODBC string) as it stands. Provider and Persist Security Info are ADO's
-// own and dropped; any other item goes on to the driver as written. Raises EDatabaseError
-// "Provider %s is not supported" for another provider, and "No database file given" for
-// SQLite without a Data Source.
+// own and dropped; any other item goes on to the driver as written, the last of a name.
+// Values are braced as OdbcConnectionValue does, except for FreeTDS, whose reader (1.3)
+// takes a braced value up to the first "};" and undoubles nothing: there values are
+// braced as they stand, every item ends with ";", and a value holding "};" is refused.
+// Raises EDatabaseError "Provider %s is not supported" for another provider, "No
+// database file given" for SQLite without a Data Source, and "The %s of the connection
+// cannot be passed to the FreeTDS driver: it holds "};"".
 TDatabaseTarget MapConnectionString(std::string_view connectionString, std::string_view provider);
 
 // The connection string without its password (Password, PWD, also inside Extended

@@ -71,6 +71,14 @@ TEST_F(PostgresOdbc, DISABLED_TypesNullsAndFieldClasses) {
   EXPECT_EQ(q.FieldByName("BY")->AsString(), std::string("\x00\xFF\x10", 3));
   q.Next();
   for (const Column& c : columns) EXPECT_TRUE(q.FieldByName(c.Name)->IsNull()) << c.Name;
+
+  // Values longer than one read of the driver arrive whole.
+  TADOQuery& longer = Run("select repeat('許', 5000) || 'end' as T, decode(repeat('00ff', 6000), 'hex') as BY");
+  EXPECT_EQ(longer.FieldByName("T")->AsString().size(), 5000u * 3 + 3);
+  EXPECT_EQ(longer.FieldByName("T")->AsString().substr(15000), "end");
+  std::string bytes = longer.FieldByName("BY")->AsString();
+  ASSERT_EQ(bytes.size(), 12000u);
+  EXPECT_EQ(bytes.substr(11998), std::string("\x00\xFF", 2));
 }
 
 TEST_F(PostgresOdbc, DISABLED_ChineseTextUnderUtf8AndBig5) {
