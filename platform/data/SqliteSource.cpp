@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "platform/data/DataSet.h"
 #include "platform/data/Params.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
@@ -20,33 +22,9 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-class TConnection {
- public:
-  explicit TConnection(const std::string& database) {
-    if (database.empty()) throw EDatabaseError("No database name given");
-    std::string path = SystemToUtf8(database);
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-      std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      sqlite3_close(db_);
-      db_ = nullptr;
-      throw EDatabaseError(Format("Cannot open database %s: %s", database, Utf8ToSystem(message)));
-    }
-    sqlite3_busy_timeout(db_, 5000);
-  }
-  ~TConnection() { sqlite3_close(db_); }
-  TConnection(const TConnection&) = delete;
-  TConnection& operator=(const TConnection&) = delete;
-  sqlite3* Handle() const { return db_; }
-  [[noreturn]] void Fail() const { throw EDatabaseError(Utf8ToSystem(sqlite3_errmsg(db_))); }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 class TStatement {
  public:
-  TStatement(const TConnection& c, const std::string& sql) : c_(c) {
+  TStatement(const TSqliteDatabase& c, const std::string& sql) : c_(c) {
     std::string text = SystemToUtf8(sql);
     if (sqlite3_prepare_v2(c.Handle(), text.c_str(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK)
       c.Fail();
@@ -93,7 +71,7 @@ class TStatement {
   int BindBlob(int i, const std::string& bytes) {
     return sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   }
-  const TConnection& c_;
+  const TSqliteDatabase& c_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -111,11 +89,37 @@ bool IsTrueText(std::string_view s) {
   return u == "TRUE" || u == "T" || u == "YES" || u == "Y";
 }
 
-void StoreCell(TDataSnapshot& snap, std::size_t row, int col, sqlite3_stmt* st) {
+// What a fetch knows of a column once, so that storing a cell asks nothing again.
+struct TColumnPlan {
+  TFieldType Type;
+  TCellStorage Storage;
+};
+
+// Texts arrive in UTF-8: stored as they are under a UTF-8 system code page, else through
+// one converter kept for the whole fetch (asking for the code page per cell costs a lock).
+class TTextIntake {
+ public:
+  TTextIntake() : utf8_(SystemCodePage().Kind == TCodePageKind::Utf8) {
+    if (!utf8_) converter_ = std::make_unique<TTextConverter>(SystemCodePage().Name, "UTF-8");
+  }
+  std::string Take(std::string_view utf8) {
+    if (utf8_) return std::string(utf8);
+    std::string out;
+    converter_->Convert(utf8, out);
+    return out;
+  }
+
+ private:
+  bool utf8_;
+  std::unique_ptr<TTextConverter> converter_;
+};
+
+void StoreCell(TDataSnapshot& snap, std::size_t row, int col, const TColumnPlan& plan, TTextIntake& texts,
+               sqlite3_stmt* st) {
   int type = sqlite3_column_type(st, col);
   if (type == SQLITE_NULL) return;  // a new row is all null
-  TFieldType ft = snap.Column(col).DataType;
-  switch (StorageOf(ft)) {
+  const TFieldType ft = plan.Type;
+  switch (plan.Storage) {
     case TCellStorage::Integer:
       if (ft == TFieldType::ftBoolean && type == SQLITE_TEXT) {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
@@ -145,7 +149,8 @@ void StoreCell(TDataSnapshot& snap, std::size_t row, int col, sqlite3_stmt* st) 
       } else {
         const unsigned char* t = sqlite3_column_text(st, col);
         int n = sqlite3_column_bytes(st, col);
-        snap.SetText(row, col, Utf8ToSystem(std::string_view(reinterpret_cast<const char*>(t), t ? static_cast<std::size_t>(n) : 0)));
+        snap.SetText(row, col,
+                     texts.Take(std::string_view(reinterpret_cast<const char*>(t), t ? static_cast<std::size_t>(n) : 0)));
       }
       break;
   }
@@ -187,16 +192,33 @@ TFieldType FieldTypeOfDeclared(std::string_view declared, int& size) {
   return T::ftFloat;  // REAL, FLOA, DOUB and NUMERIC affinity alike
 }
 
-std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, const std::string& sql,
-                                                   const TParams* params) {
-  TConnection c(database);
-  TStatement st(c, sql);
+TSqliteDatabase::TSqliteDatabase(const std::string& database) {
+  if (database.empty()) throw EDatabaseError(data_messages::NoDatabaseName);
+  std::string path = SystemToUtf8(database);
+  // One thread at a time uses a connection: SQLite's own lock on every call is not needed.
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw EDatabaseError(Format("Cannot open database %s: %s", database, Utf8ToSystem(message)));
+  }
+  sqlite3_busy_timeout(db_, 5000);
+}
+
+TSqliteDatabase::~TSqliteDatabase() { sqlite3_close(db_); }
+
+void TSqliteDatabase::Fail() const { throw EDatabaseError(Utf8ToSystem(sqlite3_errmsg(db_))); }
+
+std::shared_ptr<TDataSnapshot> TSqliteDatabase::Fetch(const std::string& sql, const TParams* params) {
+  TStatement st(*this, sql);
   st.Bind(params);
   sqlite3_stmt* h = st.Handle();
   int columns = sqlite3_column_count(h);
   int rc = sqlite3_step(h);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) c.Fail();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail();
   auto snap = std::make_shared<TDataSnapshot>();
+  std::vector<TColumnPlan> plans;
   for (int i = 0; i < columns; ++i) {
     const char* name = sqlite3_column_name(h, i);
     const char* decl = sqlite3_column_decltype(h, i);
@@ -208,23 +230,33 @@ std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, 
       type = FieldTypeOfValue(sqlite3_column_type(h, i));
     }
     snap->AddColumn(Utf8ToSystem(name ? name : ""), type, size);
+    plans.push_back({type, StorageOf(type)});
   }
+  TTextIntake texts;
   while (rc == SQLITE_ROW) {
     std::size_t row = snap->AddRow();
-    for (int i = 0; i < columns; ++i) StoreCell(*snap, row, i, h);
+    for (int i = 0; i < columns; ++i) StoreCell(*snap, row, i, plans[static_cast<std::size_t>(i)], texts, h);
     rc = sqlite3_step(h);
   }
-  if (rc != SQLITE_DONE) c.Fail();
+  if (rc != SQLITE_DONE) Fail();
   return snap;
 }
 
-int ExecuteSqlite(const std::string& database, const std::string& sql, const TParams* params) {
-  TConnection c(database);
-  TStatement st(c, sql);
+int TSqliteDatabase::Execute(const std::string& sql, const TParams* params) {
+  TStatement st(*this, sql);
   st.Bind(params);
   int rc;
   while ((rc = sqlite3_step(st.Handle())) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) c.Fail();
-  return sqlite3_changes(c.Handle());
+  if (rc != SQLITE_DONE) Fail();
+  return sqlite3_changes(db_);
+}
+
+std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, const std::string& sql,
+                                                   const TParams* params) {
+  return TSqliteDatabase(database).Fetch(sql, params);
+}
+
+int ExecuteSqlite(const std::string& database, const std::string& sql, const TParams* params) {
+  return TSqliteDatabase(database).Execute(sql, params);
 }

@@ -23,6 +23,26 @@
 #include "platform/data/DataSnapshot.h"
 
 class TParams;
+struct sqlite3;
+
+// An open database, for a connection that runs several statements; the functions below
+// open one for a single statement. Used by one thread at a time.
+class TSqliteDatabase {
+ public:
+  // Raises EDatabaseError "Cannot open database <path>: <reason>".
+  explicit TSqliteDatabase(const std::string& database);
+  ~TSqliteDatabase();
+  TSqliteDatabase(const TSqliteDatabase&) = delete;
+  TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
+
+  std::shared_ptr<TDataSnapshot> Fetch(const std::string& sql, const TParams* params);
+  int Execute(const std::string& sql, const TParams* params);
+  sqlite3* Handle() const { return db_; }
+  [[noreturn]] void Fail() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
 
 std::shared_ptr<TDataSnapshot> FetchSqliteSnapshot(const std::string& database, const std::string& sql,
                                                    const TParams* params);

@@ -8,7 +8,12 @@
 #include <cctype>
 #include <clocale>
 #include <cstring>
+#include <bit>
+#include <cerrno>
 #include <mutex>
+
+#include <QStringEncoder>
+#include <QStringView>
 
 namespace {
 
@@ -68,39 +73,15 @@ std::size_t Utf8Length(unsigned char b) {
 
 std::string Convert(std::string_view s, const char* to, const char* from) {
   if (s.empty()) return {};
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(s);
-  std::string out;
-  out.resize(s.size() * 4 + 8);
-  char* in = const_cast<char*>(s.data());
-  std::size_t inLeft = s.size();
-  char* dst = out.data();
-  std::size_t outLeft = out.size();
-  while (inLeft > 0) {
-    std::size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      std::size_t used = dst - out.data();
-      out.resize(out.size() * 2);
-      dst = out.data() + used;
-      outLeft = out.size() - used;
-      continue;
-    }
-    // An invalid or incomplete sequence: one '?' for the offending byte, then go on.
-    if (outLeft == 0) {
-      std::size_t used = dst - out.data();
-      out.resize(out.size() * 2);
-      dst = out.data() + used;
-      outLeft = out.size() - used;
-    }
-    *dst++ = '?';
-    --outLeft;
-    ++in;
-    --inLeft;
-  }
-  out.resize(dst - out.data());
-  iconv_close(cd);
-  return out;
+  TTextConverter converter(to, from);
+  return converter.Convert(s);
+}
+
+std::size_t CodeUnitOf(std::string_view name) {
+  std::string n = Upper(std::string(name));
+  if (n.rfind("UTF-16", 0) == 0 || n.rfind("UCS-2", 0) == 0) return 2;
+  if (n.rfind("UTF-32", 0) == 0 || n.rfind("UCS-4", 0) == 0) return 4;
+  return 1;
 }
 
 }  // namespace
@@ -343,4 +324,92 @@ std::string CodePointToSystem(char32_t cp) {
   std::string utf8;
   AppendUtf8(cp, utf8);
   return Utf8ToSystem(utf8);
+}
+
+const char* NativeUtf16Name() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
+
+TTextConverter::TTextConverter(const std::string& to, const std::string& from)
+    : utf16ToUtf8_(SameText(from, NativeUtf16Name()) && (SameText(to, "UTF-8") || SameText(to, "UTF8"))),
+      cd_(iconv_open(to.c_str(), from.c_str())),
+      badUnit_(CodeUnitOf(from)) {
+  // Wide targets are only ever named in the machine's byte order here.
+  std::size_t unit = CodeUnitOf(to);
+  if (unit == 2) {
+    char16_t q = u'?';
+    question_.assign(reinterpret_cast<const char*>(&q), 2);
+  } else if (unit == 4) {
+    char32_t q = U'?';
+    question_.assign(reinterpret_cast<const char*>(&q), 4);
+  } else {
+    question_ = "?";
+  }
+}
+
+TTextConverter::~TTextConverter() {
+  if (cd_ != reinterpret_cast<void*>(-1)) iconv_close(static_cast<iconv_t>(cd_));
+}
+
+void TTextConverter::Convert(std::string_view s, std::string& out) {
+  out.clear();
+  if (s.empty()) return;
+  if (utf16ToUtf8_) {
+    scratch_.resize(s.size() / 2);
+    std::memcpy(scratch_.data(), s.data(), scratch_.size() * 2);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    out.resize(encoder.requiredSpace(scratch_.size()));
+    char* end = encoder.appendToBuffer(out.data(), QStringView(scratch_));
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return;
+  }
+  if (cd_ == reinterpret_cast<void*>(-1)) {
+    out.assign(s);
+    return;
+  }
+  iconv_t cd = static_cast<iconv_t>(cd_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for every text
+  out.resize(s.size() * 2 + 8);
+  char* in = const_cast<char*>(s.data());
+  std::size_t inLeft = s.size();
+  char* dst = out.data();
+  std::size_t outLeft = out.size();
+  auto grow = [&] {
+    std::size_t used = dst - out.data();
+    out.resize(out.size() * 2);
+    dst = out.data() + used;
+    outLeft = out.size() - used;
+  };
+  while (inLeft > 0) {
+    std::size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      grow();
+      continue;
+    }
+    // An invalid or incomplete sequence: one '?' for the offending code unit, then go on.
+    while (outLeft < question_.size()) grow();
+    std::memcpy(dst, question_.data(), question_.size());
+    dst += question_.size();
+    outLeft -= question_.size();
+    std::size_t skip = std::min(badUnit_, inLeft);
+    if (badUnit_ == 2 && inLeft >= 4) {  // a character the target lacks may be a surrogate pair
+      char16_t unit = 0;
+      std::memcpy(&unit, in, 2);
+      if (unit >= 0xD800 && unit <= 0xDBFF) skip = 4;
+    }
+    in += skip;
+    inLeft -= skip;
+  }
+  out.resize(dst - out.data());
+}
+
+std::u16string SystemToUtf16(std::string_view s) {
+  std::string bytes = Convert(s, NativeUtf16Name(), SystemCodePage().Name.c_str());
+  std::u16string out(bytes.size() / 2, u'\0');
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+std::string Utf16ToSystem(std::u16string_view s) {
+  return Convert(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2),
+                 SystemCodePage().Name.c_str(), NativeUtf16Name());
 }

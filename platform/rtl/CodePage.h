@@ -55,3 +55,37 @@ std::string CodePointToSystem(char32_t cp);
 // "UTF-8"); every byte that does not start a valid sequence becomes one '?'. A character
 // set iconv does not know leaves the bytes as they are.
 std::string ConvertCharset(std::string_view s, const std::string& to, const std::string& from);
+
+// Conversions between the system code page and UTF-16 in the machine's byte order (the
+// wide-character interface of database drivers), with the same '?' rule.
+std::u16string SystemToUtf16(std::string_view s);
+std::string Utf16ToSystem(std::u16string_view s);
+
+// One conversion kept open for many short texts (a column of fetched rows): opening a
+// converter costs more than converting a name. A converter that iconv does not know copies
+// the bytes unchanged. From UTF-16 to UTF-8 an unpaired surrogate becomes U+FFFD rather
+// than '?'. Used by one thread at a time.
+class TTextConverter {
+ public:
+  TTextConverter(const std::string& to, const std::string& from);
+  ~TTextConverter();
+  TTextConverter(const TTextConverter&) = delete;
+  TTextConverter& operator=(const TTextConverter&) = delete;
+  // Replaces out by the converted bytes.
+  void Convert(std::string_view in, std::string& out);
+  std::string Convert(std::string_view in) {
+    std::string out;
+    Convert(in, out);
+    return out;
+  }
+
+ private:
+  bool utf16ToUtf8_ = false;  // done by Qt's encoder: iconv costs more than a short text
+  std::u16string scratch_;
+  void* cd_;  // iconv_t
+  std::size_t badUnit_;  // bytes skipped after an invalid sequence: one code unit of the source
+  std::string question_;  // '?' in the target's code units
+};
+
+// The iconv name of UTF-16 in the machine's byte order.
+const char* NativeUtf16Name();
