@@ -224,6 +224,8 @@ class TWinControl : public TControl, public TMessageTarget {
 // Runs f, and hands an exception to the application's handler instead of letting it
 // reach the Qt event loop.
 void GuardedCall(const std::function<void()>& f);
+// Hands a caught exception to the application's handler.
+void HandleExceptionPtr(std::exception_ptr e);
 
 class QEvent;
 // Hands a Qt mouse event (press, release, double click, move) to the control's mouse
