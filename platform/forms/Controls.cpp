@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/forms/KeyCodes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/rtl/QtText.h"
 
@@ -373,11 +374,7 @@ void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TCom
 namespace {
 
 TShiftState ShiftOf(const QMouseEvent& e) {
-  TShiftState s;
-  const Qt::KeyboardModifiers m = e.modifiers();
-  if (m & Qt::ShiftModifier) s.Include(TShiftStateFlag::ssShift);
-  if (m & Qt::AltModifier) s.Include(TShiftStateFlag::ssAlt);
-  if (m & Qt::ControlModifier) s.Include(TShiftStateFlag::ssCtrl);
+  TShiftState s = ShiftStateOf(e.modifiers());
   const Qt::MouseButtons b = e.buttons();
   if (b & Qt::LeftButton) s.Include(TShiftStateFlag::ssLeft);
   if (b & Qt::RightButton) s.Include(TShiftStateFlag::ssRight);

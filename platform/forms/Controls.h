@@ -24,6 +24,11 @@ enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// Modal results: what a modal form's ShowModal returns.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
 extern const TEnumInfo AlignNames;
 extern const TEnumInfo AnchorNames;
 extern const TEnumInfo AlignmentNames;

@@ -4,9 +4,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 class TPanel;
@@ -26,16 +28,25 @@ class TPanelWidget : public QWidget {
   TPanel& panel_;
 };
 
-// A form's window; closing it asks the form.
+// A form's window; closing it asks the form, its size goes back to the form, and the keys
+// pressed in it reach the form before the widget with the focus (a filter on its window).
 class TFormWidget : public QWidget {
  public:
   TFormWidget(TCustomForm& form, QWidget* parent);
+  TCustomForm& Form() const { return form_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // True when a handler consumed the key (set it to 0).
+  bool RouteKey(QKeyEvent& e);
   TCustomForm& form_;
+  QPointer<QWindow> watched_;
 };
 
 // A scroll box: the children's widgets sit on a content widget inside the viewport, moved
