@@ -17,6 +17,10 @@ namespace {
 const TEnumInfo BiDiModeNames{{"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
 }
 
+TPropInfo CaptionProperty() {
+  return props::String<TControl>("Caption", &TControl::Text, [](TControl& c, const std::string& v) { c.SetText(v); });
+}
+
 const TClassInfo& TControl::StaticClass() {
   static const TClassInfo info(
       "TControl", &TComponent::StaticClass(), nullptr,

@@ -30,6 +30,8 @@ inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 
 extern const TEnumInfo AlignNames;
+// The published "Caption" of the classes that have one: the control's text.
+TPropInfo CaptionProperty();
 extern const TEnumInfo AnchorNames;
 extern const TEnumInfo AlignmentNames;
 

@@ -13,9 +13,14 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/ComCtrls.h"
+#include "platform/forms/FileDialogs.h"
+#include "platform/forms/ImgList.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/PeerWidgets.h"
 #include "platform/forms/ScrollBox.h"
+#include "platform/forms/Spin.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/QtText.h"
@@ -49,7 +54,7 @@ const TClassInfo& TFormScrollBar::StaticClass() {
 const TClassInfo& TCustomForm::StaticClass() {
   static const TClassInfo info(
       "TCustomForm", &TWinControl::StaticClass(), nullptr,
-      {props::String<TControl>("Caption", &TControl::Text, [](TControl& c, const std::string& v) { c.SetText(v); }),
+      {CaptionProperty(),
        props::Integer<TCustomForm>("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth,
                                    std::nullopt).NotStored(),
        props::Integer<TCustomForm>("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight,
@@ -449,6 +454,9 @@ void InitializeFormsModule() {
   for (const TClassInfo* c : {&TForm::StaticClass(), &TPanel::StaticClass(), &TLabel::StaticClass(),
                               &TEdit::StaticClass(), &TButton::StaticClass(), &TBitBtn::StaticClass(),
                               &TPageControl::StaticClass(), &TTabSheet::StaticClass(),
-                              &TScrollBox::StaticClass()})
+                              &TScrollBox::StaticClass(), &TToolBar::StaticClass(), &TToolButton::StaticClass(),
+                              &TSpeedButton::StaticClass(), &TStatusBar::StaticClass(), &TImageList::StaticClass(),
+                              &TProgressBar::StaticClass(), &TSpinEdit::StaticClass(), &TOpenDialog::StaticClass(),
+                              &TSaveDialog::StaticClass()})
     RegisterClass(*c);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +16,9 @@ class TPanel;
 class TCustomForm;
 class TScrollBox;
 class TGraphicControl;
+class TToolButton;
+class TStatusBar;
+class TSpinEdit;
 
 // A panel: its colour, its bevel and its caption, drawn as the platform draws them.
 class TPanelWidget : public QWidget {
@@ -80,4 +84,43 @@ class TGraphicControlWidget : public QWidget {
 
  private:
   TGraphicControl& control_;
+};
+
+// A tool bar's separator (a gap) or divider (a gap with a line).
+class TToolGapWidget : public QWidget {
+ public:
+  TToolGapWidget(TToolButton& button, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  TToolButton& button_;
+};
+
+// A status bar: its panels drawn as the platform draws them.
+class TStatusBarWidget : public QWidget {
+ public:
+  TStatusBarWidget(TStatusBar& bar, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  TStatusBar& bar_;
+};
+
+// A spin edit: shows the model's number and hands the steps of its buttons to the model.
+class TSpinEditWidget : public QSpinBox {
+ public:
+  TSpinEditWidget(TSpinEdit& edit, QWidget* parent);
+  void Sync();
+  QLineEdit* Editor() const { return lineEdit(); }
+
+ protected:
+  void stepBy(int steps) override;
+  StepEnabled stepEnabled() const override;
+
+ private:
+  TSpinEdit& edit_;
 };
