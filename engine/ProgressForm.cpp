@@ -1,0 +1,61 @@
+#include <algorithm>
+#include <string>
+
+#include "engine/VXPrgres.h"
+#include "platform/forms/Application.h"
+
+extern const char kVXProgressFormDefinition[];
+
+namespace {
+// From the report engine's string table.
+constexpr const char* kCompleted = " Completed";
+
+template <class T>
+T* Part(TComponent& form, const char* name) {
+  auto* c = dynamic_cast<T*>(form.FindComponent(name));
+  if (!c) throw EComponentError(std::string("The progress window has no ") + name);
+  return c;
+}
+}  // namespace
+
+const TClassInfo& TVXProgressForm::StaticClass() {
+  static const TClassInfo info(
+      "TVXProgressForm", &TForm::StaticClass(), nullptr, {},
+      {props::Method<TVXProgressForm>("CancelButtonClick", &TVXProgressForm::CancelButtonClick)});
+  return info;
+}
+
+TVXProgressForm::TVXProgressForm(TComponent* owner) : TForm(owner) {
+  InitializeForm();
+  Info = Part<TLabel>(*this, "Info");
+  CancelButton = Part<TButton>(*this, "CancelButton");
+  Gauge = Part<TProgressBar>(*this, "Gauge");
+}
+
+std::string TVXProgressForm::WindowDefinition() const { return kVXProgressFormDefinition; }
+
+void TVXProgressForm::WndProc(TMessage& message) {
+  if (message.Msg == WM_VXPROGRESS)
+    HandleProgressMessage(message);
+  else
+    TForm::WndProc(message);
+}
+
+void TVXProgressForm::HandleProgressMessage(TMessage&) {
+  if (!printer_) return;
+  const int p = printer_->Progress();
+  if (p % 5 != 0) return;
+  const int shown = std::clamp(p, 0, 100);
+  Gauge->SetPosition(shown);
+  Info->SetText(std::to_string(shown) + "% " + kCompleted);
+  TApplication::Instance().ProcessMessages();
+}
+
+void TVXProgressForm::CancelButtonClick(TObject*) {
+  if (printer_) printer_->RequestCancel();
+}
+
+bool TVXProgressForm::CloseQuery() {
+  CancelButtonClick(this);
+  return false;
+}
