@@ -65,6 +65,8 @@ class TScrollBoxWidget : public QAbstractScrollArea {
  protected:
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* e) override;
+  // The platform's scroll box takes no keys: they go on to its parent and its form.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   TScrollBox& box_;
