@@ -9,13 +9,6 @@ extern const char kVXProgressFormDefinition[];
 namespace {
 // From the report engine's string table.
 constexpr const char* kCompleted = " Completed";
-
-template <class T>
-T* Part(TComponent& form, const char* name) {
-  auto* c = dynamic_cast<T*>(form.FindComponent(name));
-  if (!c) throw EComponentError(std::string("The progress window has no ") + name);
-  return c;
-}
 }  // namespace
 
 const TClassInfo& TVXProgressForm::StaticClass() {
@@ -27,9 +20,9 @@ const TClassInfo& TVXProgressForm::StaticClass() {
 
 TVXProgressForm::TVXProgressForm(TComponent* owner) : TForm(owner) {
   InitializeForm();
-  Info = Part<TLabel>(*this, "Info");
-  CancelButton = Part<TButton>(*this, "CancelButton");
-  Gauge = Part<TProgressBar>(*this, "Gauge");
+  Info = RequireComponent<TLabel>(*this, "Info");
+  CancelButton = RequireComponent<TButton>(*this, "CancelButton");
+  Gauge = RequireComponent<TProgressBar>(*this, "Gauge");
 }
 
 std::string TVXProgressForm::WindowDefinition() const { return kVXProgressFormDefinition; }

@@ -19,15 +19,6 @@ extern const char kVXStandardPreviewDefinition[];
 
 namespace texts = standard_preview_texts;
 
-namespace {
-template <class T>
-T* Part(TComponent& form, const char* name) {
-  auto* c = dynamic_cast<T*>(form.FindComponent(name));
-  if (!c) throw EComponentError(std::string("The preview window has no ") + name);
-  return c;
-}
-}  // namespace
-
 const TClassInfo& TVXStandardPreview::StaticClass() {
   using P = TVXStandardPreview;
   static const TClassInfo info(
@@ -62,27 +53,27 @@ TVXStandardPreview::TVXStandardPreview(TComponent* owner, TVXPrinter* printer) :
 std::string TVXStandardPreview::WindowDefinition() const { return kVXStandardPreviewDefinition; }
 
 void TVXStandardPreview::BindComponents() {
-  StatusBar = Part<TStatusBar>(*this, "StatusBar");
-  ToolBar1 = Part<TToolBar>(*this, "ToolBar1");
-  ToolButton1 = Part<TToolButton>(*this, "ToolButton1");
-  ZoomFit = Part<TToolButton>(*this, "ZoomFit");
-  Zoom100 = Part<TToolButton>(*this, "Zoom100");
-  ZoomToWidth = Part<TToolButton>(*this, "ZoomToWidth");
-  Separator1 = Part<TToolButton>(*this, "Separator1");
-  FirstPage = Part<TToolButton>(*this, "FirstPage");
-  PreviousPage = Part<TToolButton>(*this, "PreviousPage");
-  ToolButton2 = Part<TToolButton>(*this, "ToolButton2");
-  LastPage = Part<TToolButton>(*this, "LastPage");
-  Separator2 = Part<TToolButton>(*this, "Separator2");
-  PrintSetup = Part<TToolButton>(*this, "PrintSetup");
-  Print = Part<TToolButton>(*this, "Print");
-  Separator3 = Part<TToolButton>(*this, "Separator3");
-  SaveReport = Part<TToolButton>(*this, "SaveReport");
-  LoadReport = Part<TToolButton>(*this, "LoadReport");
-  Separator4 = Part<TToolButton>(*this, "Separator4");
-  ExitButton = Part<TSpeedButton>(*this, "ExitButton");
-  VXPreview = Part<TVXPreview>(*this, "VXPreview");
-  Images = Part<TImageList>(*this, "Images");
+  StatusBar = RequireComponent<TStatusBar>(*this, "StatusBar");
+  ToolBar1 = RequireComponent<TToolBar>(*this, "ToolBar1");
+  ToolButton1 = RequireComponent<TToolButton>(*this, "ToolButton1");
+  ZoomFit = RequireComponent<TToolButton>(*this, "ZoomFit");
+  Zoom100 = RequireComponent<TToolButton>(*this, "Zoom100");
+  ZoomToWidth = RequireComponent<TToolButton>(*this, "ZoomToWidth");
+  Separator1 = RequireComponent<TToolButton>(*this, "Separator1");
+  FirstPage = RequireComponent<TToolButton>(*this, "FirstPage");
+  PreviousPage = RequireComponent<TToolButton>(*this, "PreviousPage");
+  ToolButton2 = RequireComponent<TToolButton>(*this, "ToolButton2");
+  LastPage = RequireComponent<TToolButton>(*this, "LastPage");
+  Separator2 = RequireComponent<TToolButton>(*this, "Separator2");
+  PrintSetup = RequireComponent<TToolButton>(*this, "PrintSetup");
+  Print = RequireComponent<TToolButton>(*this, "Print");
+  Separator3 = RequireComponent<TToolButton>(*this, "Separator3");
+  SaveReport = RequireComponent<TToolButton>(*this, "SaveReport");
+  LoadReport = RequireComponent<TToolButton>(*this, "LoadReport");
+  Separator4 = RequireComponent<TToolButton>(*this, "Separator4");
+  ExitButton = RequireComponent<TSpeedButton>(*this, "ExitButton");
+  VXPreview = RequireComponent<TVXPreview>(*this, "VXPreview");
+  Images = RequireComponent<TImageList>(*this, "Images");
 }
 
 void TVXStandardPreview::UpdateButtons() {

@@ -140,3 +140,7 @@ void TComponent::RemoveComponent(TComponent* component) {
   component->owner_ = nullptr;
   if (!IsDestroying()) Notification(component, TOperation::Remove);
 }
+
+void ThrowMissingComponent(const TComponent& owner, std::string_view name) {
+  throw EComponentError(Format("%s has no component %s of that class", owner.ClassName(), std::string(name)));
+}

@@ -89,3 +89,13 @@ class TComponent : public TPersistent {
 };
 
 bool IsValidIdent(std::string_view name);
+
+[[noreturn]] void ThrowMissingComponent(const TComponent& owner, std::string_view name);
+// The component of that name and class that owner owns; EComponentError when there is none
+// (a window definition of the program's own that lacks it).
+template <class T>
+T* RequireComponent(const TComponent& owner, std::string_view name) {
+  auto* c = dynamic_cast<T*>(owner.FindComponent(name));
+  if (!c) ThrowMissingComponent(owner, name);
+  return c;
+}

@@ -23,6 +23,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/KeyCodes.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/forms/FileDialogTestSupport.h"
 #include "tests/output/ExportTestSupport.h"
 #include "tests/output/PrinterTestSupport.h"
 
@@ -42,21 +43,6 @@ class TReportDouble : public TFakeClient, public TVXPrinterMaster {
     for (const TSeenMessage& s : Seen) m.push_back(s.Msg);
     return m;
   }
-};
-
-// A runner that answers the file dialogs as a person would.
-class TAnsweringRunner : public TFileDialogRunner {
- public:
-  bool Run(TFileDialogRequest& r) override {
-    Asked.push_back(r);
-    if (Answer.empty()) return false;
-    r.FileName = Answer;
-    r.FilterIndex = Index;
-    return true;
-  }
-  std::vector<TFileDialogRequest> Asked;
-  std::string Answer;
-  int Index = 1;
 };
 
 // A worker thread that makes the pages of a document, with a gate it waits at before the
@@ -315,8 +301,9 @@ TEST_F(StandardPreview, TheKeyTableWithShiftExactlyCtrl) {
     w->StatusBar->Panels()[1].SetText("");
     Press(*w, r.key, r.modifiers);
     EXPECT_EQ(w->VXPreview->PageNumber(), r.to) << r.name;
-    if (r.key != Qt::Key_Down)
+    if (r.key != Qt::Key_Down) {
       EXPECT_EQ(Status(*w, 1), "Page " + std::to_string(r.to) + " of 6") << r.name;
+    }
   }
   EXPECT_EQ(report.Received(), std::vector<unsigned>{}) << "no key closed the window";
 }

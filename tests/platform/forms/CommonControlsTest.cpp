@@ -23,6 +23,7 @@
 #include "platform/forms/Spin.h"
 #include "platform/rtl/Folders.h"
 #include "tests/TestSupport.h"
+#include "tests/platform/forms/FileDialogTestSupport.h"
 
 namespace {
 
@@ -279,20 +280,6 @@ TEST_F(CommonControls, ASpinEditsPeerShowsTheModelAndHandsItsButtonsAndTypingOn)
   EXPECT_TRUE(peer->Editor()->isReadOnly()) << "only the buttons change it";
 }
 
-// A runner that answers like a person, and remembers what it was asked.
-class TAnsweringRunner : public TFileDialogRunner {
- public:
-  bool Run(TFileDialogRequest& r) override {
-    Asked.push_back(r);
-    if (Answer.empty()) return false;
-    r.FileName = Answer;
-    r.FilterIndex = Index;
-    return true;
-  }
-  std::vector<TFileDialogRequest> Asked;
-  std::string Answer;
-  int Index = 1;
-};
 
 TEST_F(CommonControls, FileFiltersAreParsedIntoDescriptionsAndMasks) {
   struct Row {
