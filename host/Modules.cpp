@@ -15,7 +15,8 @@ struct TModule {
   void (*Stop)();
 };
 
-// Modules without start-up work (the filter edit control, the main window) have no row.
+// Modules without start-up work (the progress window, the filter edit control, the main
+// window) have no row.
 const TModule kModules[] = {
     // Closes down last: joins the threads left, whatever module made them.
     {"threads", nullptr, JoinThreads},
