@@ -15,6 +15,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Format.h"
+#include "tests/output/window/WindowTestSupport.h"
 
 namespace {
 
@@ -22,20 +23,6 @@ constexpr int kPages = 12;
 constexpr int kLines = 30;
 // The time a page takes: long enough for a screenshot while the run is still going.
 constexpr auto kLinePause = std::chrono::milliseconds(10);
-
-void Say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
-void Text(TCanvas& c, int x, int y, int height, TColor color, unsigned align, const std::string& s, bool bold = false) {
-  c.Font().SetName("Arial");
-  c.Font().SetHeight(height);
-  c.Font().SetColor(color);
-  c.Font().SetStyle(bold ? TFontStyles{TFontStyle::fsBold} : TFontStyles{});
-  c.SetTextAlign(align);
-  c.TextOut(x, y, s);
-}
 
 // One A4 page in native units: a coloured title band with the page number, a table of
 // lines, a footer.
@@ -45,19 +32,19 @@ void DrawPage(TVXPrinter& p, int page) {
   c.Brush().SetColor(colours[(page - 1) % 3]);
   c.FillRect(Rect(p.DeviceX(150), p.DeviceY(150), p.DeviceX(1950), p.DeviceY(400)));
   c.Brush().SetStyle(TBrushStyle::bsClear);
-  Text(c, p.DeviceX(1050), p.DeviceY(190), -30, clWhite, TA_CENTER | TA_TOP,
+  Text(c, p.DeviceX(1050), p.DeviceY(190), "Arial", -30, clWhite, TA_CENTER | TA_TOP,
        Format("Orders by customer - page %d", page), true);
   c.Pen().SetColor(clBlack);
   for (int i = 0; i < kLines && !p.CancelRequested(); ++i) {
     const int y = p.DeviceY(500 + 75 * i);
-    Text(c, p.DeviceX(200), y, -13, clBlack, TA_LEFT | TA_TOP, Format("Order %d", page * 1000 + i));
-    Text(c, p.DeviceX(1900), y, -13, clNavy, TA_RIGHT | TA_TOP, Format("%d.%.2d", 100 + (page * 37 + i * 11) % 900, i));
+    Text(c, p.DeviceX(200), y, "Arial", -13, clBlack, TA_LEFT | TA_TOP, Format("Order %d", page * 1000 + i));
+    Text(c, p.DeviceX(1900), y, "Arial", -13, clNavy, TA_RIGHT | TA_TOP, Format("%d.%.2d", 100 + (page * 37 + i * 11) % 900, i));
     c.MoveTo(p.DeviceX(200), p.DeviceY(560 + 75 * i));
     c.LineTo(p.DeviceX(1900), p.DeviceY(560 + 75 * i));
     p.AnnounceProgress(((page - 1) * kLines + i + 1) * 100 / (kPages * kLines));
     std::this_thread::sleep_for(kLinePause);
   }
-  Text(c, p.DeviceX(1050), p.DeviceY(2800), -16, clMaroon, TA_CENTER | TA_TOP, Format("- %d -", page));
+  Text(c, p.DeviceX(1050), p.DeviceY(2800), "Times New Roman", -16, clMaroon, TA_CENTER | TA_TOP, Format("- %d -", page));
 }
 
 // Reports what the window shows whenever it changes.

@@ -6,6 +6,7 @@
 # for a person to look at.
 set -euo pipefail
 source "$(dirname "$0")/../../support/xvfb_server.sh"
+source "$(dirname "$0")/../../support/program_log.sh"
 program=$1
 shots=${VX_SCREENSHOT_DIR:-$(dirname "$program")/../../screenshots}
 mkdir -p "$shots"
@@ -20,13 +21,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "$1"
-  echo "--- program output"
-  cat "$work/app.log" 2>/dev/null || true
-  exit 1
-}
-
 start_private_xvfb
 # The window manager with its defaults, none of the user's settings.
 XDG_CONFIG_HOME="$work" openbox >"$work/openbox.log" 2>&1 &
@@ -40,14 +34,6 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$work/openb
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-wait_for() { # pattern, tenths of a second
-  for _ in $(seq "$2"); do
-    grep -q -- "$1" "$work/app.log" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program exited"
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
 shoot() { # name
   sleep 0.4
   import -window root "$shots/$1.png"
