@@ -57,6 +57,9 @@ class TComponent : public TPersistent {
 
   // Called once the component stream has read the component and resolved references.
   virtual void Loaded();
+  // "Left" and "Top": where the designer placed a component without a window. Read and
+  // dropped, never written (controls publish Left and Top of their own).
+  void DefineProperties(TFiler& filer) override;
 
   // The component that encloses this one in a window definition (a control's parent).
   virtual bool HasParent() const { return false; }

@@ -14,8 +14,11 @@
 // close-down, joins those and any thread still running, so none outlives the program.
 //
 // Which thread may call: Start, WaitFor, the destructor and the setters on the thread that
-// owns the object (the user-interface thread for one that frees itself); Terminate,
-// Terminated, Finished and the body's own members from any thread.
+// owns the object (the user-interface thread for one that frees itself), the setters before
+// Start; Terminate, Terminated, Finished and the body's own members from any thread.
+//
+// The base destructor terminates and joins a thread still running, but by then a derived
+// class's members are gone: a class whose body uses them waits in its own destructor.
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -59,7 +62,7 @@ class TThread {
   // Its message ("" when none).
   std::string FatalMessage() const;
 
-  // Runs on the user-interface thread once the body has ended, before a free.
+  // Runs on the user-interface thread once the body has ended, before a free (Sender: none).
   TNotifyEvent OnTerminate;
 
   // Internal: what the thread shares with the module that joins it.

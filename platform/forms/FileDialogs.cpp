@@ -94,8 +94,8 @@ const TClassInfo& TOpenDialog::StaticClass() {
        props::String<TOpenDialog>("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir),
        props::Set<TOpenDialog, TOpenOption>("Options", OpenOptionNames, &TOpenDialog::Options,
                                             &TOpenDialog::SetOptions, kDefaultOpenOptions),
-       // The designer's place for a component without a window; help and sizing settings.
-       props::Inert("Left"), props::Inert("Top"), props::Inert("HelpContext"), props::Inert("Ctl3D"),
+       // Help and look settings of the original platform's dialogs.
+       props::Inert("HelpContext"), props::Inert("Ctl3D"),
        props::Inert("OptionsEx")});
   return info;
 }

@@ -8,9 +8,8 @@ const TClassInfo& TImageList::StaticClass() {
       "TImageList", &TComponent::StaticClass(), ComponentFactory<TImageList>(),
       {props::Integer<TImageList>("Width", &TImageList::Width, &TImageList::SetWidth, 16),
        props::Integer<TImageList>("Height", &TImageList::Height, &TImageList::SetHeight, 16),
-       // The designer's place for a component without a window, and stored pictures and their
-       // drawing settings, which the program's own pictures replace.
-       props::Inert("Left"), props::Inert("Top"), props::Inert("Bitmap"), props::Inert("AllocBy"),
+       // Stored pictures and their drawing settings, which the program's own pictures replace.
+       props::Inert("Bitmap"), props::Inert("AllocBy"),
        props::Inert("BkColor"), props::Inert("BlendColor"), props::Inert("DrawingStyle"),
        props::Inert("ImageType"), props::Inert("Masked"), props::Inert("ShareImages")});
   return info;
