@@ -2,7 +2,9 @@
 
 #include "expr/VXExpr.h"
 #include "output/VXExport.h"
+#include "output/VXPrev.h"
 #include "output/VXPrntr.h"
+#include "platform/classes/Thread.h"
 #include "platform/forms/Forms.h"
 
 namespace {
@@ -13,11 +15,15 @@ struct TModule {
   void (*Stop)();
 };
 
-// Modules without start-up work (the filter edit control, the main window) have no row.
+// Modules without start-up work (the progress window, the filter edit control, the main
+// window) have no row.
 const TModule kModules[] = {
+    // Closes down last: joins the threads left, whatever module made them.
+    {"threads", nullptr, JoinThreads},
     {"forms", InitializeFormsModule, nullptr},
     {"expression evaluator", InitializeVXExpr, FinalizeVXExpr},
     {"report printer object and page store", StartReportPrinterUnit, StopReportPrinterUnit},
+    {"ready-made preview window", StartStandardPreview, StopStandardPreview},
     {"export filters", StartExportFilters, nullptr},
 };
 

@@ -72,7 +72,8 @@ struct TMethodRef {
 
 // Inert: a property that window definitions carry but that has no effect here (designer
 // settings such as PixelsPerInch or an input-method name); any value is accepted and dropped.
-enum class TPropKind { Integer, Float, String, Boolean, Enum, Set, Object, Component, Event, Inert };
+// Collection: a TCollection sub-object, streamed as an item list (platform/classes/Collection.h).
+enum class TPropKind { Integer, Float, String, Boolean, Enum, Set, Object, Collection, Component, Event, Inert };
 
 using TPropValue = std::variant<std::monostate, std::int64_t, long double, std::string, bool,
                                 TObject*, TMethodRef>;

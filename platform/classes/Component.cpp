@@ -140,3 +140,13 @@ void TComponent::RemoveComponent(TComponent* component) {
   component->owner_ = nullptr;
   if (!IsDestroying()) Notification(component, TOperation::Remove);
 }
+
+void ThrowMissingComponent(const TComponent& owner, std::string_view name) {
+  throw EComponentError(Format("%s has no component %s of that class", owner.ClassName(), std::string(name)));
+}
+
+void TComponent::DefineProperties(TFiler& filer) {
+  const auto drop = [](TReader& r) { r.ReadInteger(); };
+  filer.DefineProperty("Left", drop, nullptr, false);
+  filer.DefineProperty("Top", drop, nullptr, false);
+}

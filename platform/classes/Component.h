@@ -57,6 +57,9 @@ class TComponent : public TPersistent {
 
   // Called once the component stream has read the component and resolved references.
   virtual void Loaded();
+  // "Left" and "Top": where the designer placed a component without a window. Read and
+  // dropped, never written (controls publish Left and Top of their own).
+  void DefineProperties(TFiler& filer) override;
 
   // The component that encloses this one in a window definition (a control's parent).
   virtual bool HasParent() const { return false; }
@@ -89,3 +92,13 @@ class TComponent : public TPersistent {
 };
 
 bool IsValidIdent(std::string_view name);
+
+[[noreturn]] void ThrowMissingComponent(const TComponent& owner, std::string_view name);
+// The component of that name and class that owner owns; EComponentError when there is none
+// (a window definition of the program's own that lacks it).
+template <class T>
+T* RequireComponent(const TComponent& owner, std::string_view name) {
+  auto* c = dynamic_cast<T*>(owner.FindComponent(name));
+  if (!c) ThrowMissingComponent(owner, name);
+  return c;
+}

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "platform/rtl/CodePage.h"
@@ -210,14 +211,35 @@ class TTextReader {
 
   void ReadProperties(TComponent& component, TObject& instance,
                       const std::vector<TTextProperty>& props) {
+    std::string what = component.Name().empty() ? component.ClassName() : component.Name();
+    ReadProperties(what, instance, props);
+  }
+
+  void ReadProperties(const std::string& owner, TObject& instance, const std::vector<TTextProperty>& props) {
     for (const TTextProperty& p : props) {
-      std::string what = component.Name().empty() ? component.ClassName() : component.Name();
-      what += "." + p.Path;
-      Guard(p.Line, what, [&] { ReadProperty(instance, p); });
+      std::string what = owner + "." + p.Path;
+      Guard(p.Line, what, [&] { ReadProperty(instance, p, what); });
     }
   }
 
-  void ReadProperty(TObject& instance, const TTextProperty& p) {
+  // The collection is cleared, then every item block adds an item and sets its properties.
+  void ReadCollection(TCollection& collection, const TTextValue& v, const std::string& what) {
+    if (v.Kind != TValueKind::Collection) BadValue(v);
+    collection.BeginUpdate();
+    try {
+      collection.Clear();
+      for (const std::vector<TTextProperty>& item : v.CollectionItems) {
+        TCollectionItem& added = collection.Add();
+        ReadProperties(Format("%s[%d]", what, added.Index()), added, item);
+      }
+    } catch (...) {
+      collection.EndUpdate();
+      throw;
+    }
+    collection.EndUpdate();
+  }
+
+  void ReadProperty(TObject& instance, const TTextProperty& p, const std::string& what) {
     // Walk the dotted path through persistent sub-objects.
     TObject* target = &instance;
     std::string_view path = p.Path;
@@ -234,6 +256,12 @@ class TTextReader {
     }
     std::string name(path);
     if (const TPropInfo* prop = target->ClassInfo().FindProperty(name)) {
+      if (prop->Kind == TPropKind::Collection) {
+        auto* collection = dynamic_cast<TCollection*>(std::get<TObject*>(prop->Get(*target)));
+        if (!collection) throw EReadError(Format("Property %s does not exist", name));
+        ReadCollection(*collection, p.Value, what);
+        return;
+      }
       SetValue(*target, *prop, p.Value, p.Line);
       return;
     }
@@ -342,6 +370,7 @@ class TTextReader {
       case TPropKind::Inert:
         return;
       case TPropKind::Object:
+      case TPropKind::Collection:
         BadValue(v);
     }
   }

@@ -1,4 +1,5 @@
 #include "platform/classes/ClassInfo.h"
+#include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "platform/rtl/CodePage.h"
@@ -117,6 +118,18 @@ class TTreeWriter {
       TPropValue value = p->Get(obj);
       if (p->Kind == TPropKind::Object) {
         if (TObject* sub = std::get<TObject*>(value)) WriteProperties(*sub, prefix + p->Name + ".", out);
+        continue;
+      }
+      if (p->Kind == TPropKind::Collection) {
+        auto* collection = dynamic_cast<TCollection*>(std::get<TObject*>(value));
+        if (!collection || collection->Count() == 0) continue;
+        TTextValue v;
+        v.Kind = TValueKind::Collection;
+        for (int i = 0; i < collection->Count(); ++i) {
+          v.CollectionItems.emplace_back();
+          WriteProperties(collection->Item(i), "", v.CollectionItems.back());
+        }
+        out.push_back({prefix + p->Name, std::move(v), 0});
         continue;
       }
       if (p->Kind == TPropKind::Event) {

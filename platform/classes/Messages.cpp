@@ -55,21 +55,40 @@ TMessageTarget* Lookup(HWND h) {
   return it == r.targets.end() ? nullptr : it->second;
 }
 
+std::function<void(std::exception_ptr)>& ExceptionHandler() {
+  static std::function<void(std::exception_ptr)> handler;
+  return handler;
+}
+
+void ReportException(std::exception_ptr e) {
+  if (!ExceptionHandler()) return;
+  try {
+    ExceptionHandler()(e);
+  } catch (...) {
+    // The handler's own failure has nowhere left to go.
+  }
+}
+
 // Lives on the Qt application's thread and hands queued messages to their targets.
 class TMessageDispatcher : public QObject {
  public:
   bool event(QEvent* e) override {
     // Before any field is read, the type too: a worker may have made the event a moment ago.
     TakeOver();
-    if (e->type() == kMessageEvent) {
-      auto* me = static_cast<TMessageEvent*>(e);
-      if (TMessageTarget* t = Lookup(me->Handle)) t->Dispatch(me->Message);
-      return true;
-    }
-    if (e->type() == kCallEvent) {
-      auto* ce = static_cast<TCallEvent*>(e);
-      std::function<void()> call = std::move(ce->Call);
-      if (call) call();
+    try {
+      if (e->type() == kMessageEvent) {
+        auto* me = static_cast<TMessageEvent*>(e);
+        if (TMessageTarget* t = Lookup(me->Handle)) t->Dispatch(me->Message);
+        return true;
+      }
+      if (e->type() == kCallEvent) {
+        auto* ce = static_cast<TCallEvent*>(e);
+        std::function<void()> call = std::move(ce->Call);
+        if (call) call();
+        return true;
+      }
+    } catch (...) {
+      ReportException(std::current_exception());
       return true;
     }
     return QObject::event(e);
@@ -93,6 +112,10 @@ void Post(QEvent* event) {
 }
 
 }  // namespace
+
+void SetMessageExceptionHandler(std::function<void(std::exception_ptr)> handler) {
+  ExceptionHandler() = std::move(handler);
+}
 
 void InitializeMessages() {
   Registry& r = TheRegistry();

@@ -7,6 +7,7 @@
 // to one handle arrive in the order they were posted. Sending delivers at once, and only
 // on the user-interface thread: a send from another thread is refused.
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 using HWND = std::uint32_t;  // 0 is no window
@@ -44,6 +45,11 @@ std::intptr_t SendMessage(HWND handle, unsigned msg, std::intptr_t wParam, std::
 // Any thread: runs f on the user-interface thread, in order with the messages posted
 // before it. Without a Qt application (nothing runs posted work) f runs at once.
 void PostToMessageThread(std::function<void()> f);
+
+// Where an exception goes that leaves a message handler or a posted call: it must not reach
+// the Qt event loop. The forms layer puts in the application's handler; without one it is
+// dropped.
+void SetMessageExceptionHandler(std::function<void(std::exception_ptr)> handler);
 
 // The user-interface thread: the thread that called this first (the program's start-up).
 void InitializeMessages();

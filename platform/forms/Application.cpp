@@ -35,6 +35,7 @@ void TApplication::Initialize() {
   }
   if (!QCoreApplication::instance()) qapp_ = std::make_unique<QApplication>(gArgc, gArgv);
   InitializeMessages();
+  SetMessageExceptionHandler(HandleExceptionPtr);
 }
 
 void TApplication::Run() {
@@ -86,12 +87,20 @@ void TApplication::Shutdown() {
   DestroyComponents();
 }
 
+void HandleExceptionPtr(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    TApplication::Instance().HandleException(x);
+  } catch (...) {
+    TApplication::Instance().HandleException(Exception("Unknown error"));
+  }
+}
+
 void GuardedCall(const std::function<void()>& f) {
   try {
     f();
-  } catch (const std::exception& e) {
-    TApplication::Instance().HandleException(e);
   } catch (...) {
-    TApplication::Instance().HandleException(Exception("Unknown error"));
+    HandleExceptionPtr(std::current_exception());
   }
 }

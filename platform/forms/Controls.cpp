@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/forms/KeyCodes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/rtl/QtText.h"
 
@@ -14,6 +15,10 @@ const TEnumInfo AlignmentNames{{"taLeftJustify", "taRightJustify", "taCenter"}};
 
 namespace {
 const TEnumInfo BiDiModeNames{{"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
+}
+
+TPropInfo CaptionProperty() {
+  return props::String<TControl>("Caption", &TControl::Text, [](TControl& c, const std::string& v) { c.SetText(v); });
 }
 
 const TClassInfo& TControl::StaticClass() {
@@ -373,11 +378,7 @@ void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TCom
 namespace {
 
 TShiftState ShiftOf(const QMouseEvent& e) {
-  TShiftState s;
-  const Qt::KeyboardModifiers m = e.modifiers();
-  if (m & Qt::ShiftModifier) s.Include(TShiftStateFlag::ssShift);
-  if (m & Qt::AltModifier) s.Include(TShiftStateFlag::ssAlt);
-  if (m & Qt::ControlModifier) s.Include(TShiftStateFlag::ssCtrl);
+  TShiftState s = ShiftStateOf(e.modifiers());
   const Qt::MouseButtons b = e.buttons();
   if (b & Qt::LeftButton) s.Include(TShiftStateFlag::ssLeft);
   if (b & Qt::RightButton) s.Include(TShiftStateFlag::ssRight);

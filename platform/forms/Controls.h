@@ -24,7 +24,14 @@ enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// Modal results: what a modal form's ShowModal returns.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
 extern const TEnumInfo AlignNames;
+// The published "Caption" of the classes that have one: the control's text.
+TPropInfo CaptionProperty();
 extern const TEnumInfo AnchorNames;
 extern const TEnumInfo AlignmentNames;
 
@@ -224,6 +231,8 @@ class TWinControl : public TControl, public TMessageTarget {
 // Runs f, and hands an exception to the application's handler instead of letting it
 // reach the Qt event loop.
 void GuardedCall(const std::function<void()>& f);
+// Hands a caught exception to the application's handler.
+void HandleExceptionPtr(std::exception_ptr e);
 
 class QEvent;
 // Hands a Qt mouse event (press, release, double click, move) to the control's mouse

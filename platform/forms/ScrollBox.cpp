@@ -261,3 +261,5 @@ bool TScrollBoxWidget::viewportEvent(QEvent* e) {
   }
   return QAbstractScrollArea::viewportEvent(e);
 }
+
+void TScrollBoxWidget::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }

@@ -17,11 +17,6 @@ QColor ToQColor(TColor c) {
   TColor rgb = ColorToRGB(c);
   return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
-
-TPropInfo CaptionProperty() {
-  return props::String<TControl>("Caption", &TControl::Text,
-                                 [](TControl& c, const std::string& v) { c.SetText(v); });
-}
 }  // namespace
 
 // ---- TPanel

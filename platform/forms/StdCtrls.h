@@ -94,8 +94,6 @@ class TEdit : public TWinControl {
   bool fromPeer_ = false;
 };
 
-enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
-
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* owner);

@@ -15,6 +15,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Format.h"
+#include "tests/output/window/WindowTestSupport.h"
 
 namespace {
 
@@ -23,24 +24,9 @@ constexpr int kLines = 24;
 // The time a page takes: long enough for a screenshot of page 1 before page 2 is stored.
 constexpr auto kLinePause = std::chrono::milliseconds(100);
 
-void Say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
 std::string Padded(int v, int digits) {
   std::string s = std::to_string(v);
   return std::string(s.size() < std::size_t(digits) ? std::size_t(digits) - s.size() : 0, '0') + s;
-}
-
-void Text(TCanvas& c, int x, int y, const char* face, int height, TColor color, unsigned align, const std::string& s,
-          bool bold = false) {
-  c.Font().SetName(face);
-  c.Font().SetHeight(height);
-  c.Font().SetColor(color);
-  c.Font().SetStyle(bold ? TFontStyles{TFontStyle::fsBold} : TFontStyles{});
-  c.SetTextAlign(align);
-  c.TextOut(x, y, s);
 }
 
 // One page in native units (tenths of a millimetre): a title, a coloured band with the page

@@ -5,6 +5,7 @@
 # $VX_SCREENSHOT_DIR (default: the build's screenshots folder) for a person to look at.
 set -euo pipefail
 source "$(dirname "$0")/../../support/xvfb_server.sh"
+source "$(dirname "$0")/../../support/program_log.sh"
 program=$1
 shots=${VX_SCREENSHOT_DIR:-$(dirname "$program")/../../screenshots}
 mkdir -p "$shots"
@@ -17,26 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "$1"
-  echo "--- program output"
-  cat "$work/app.log" 2>/dev/null || true
-  exit 1
-}
-
 start_private_xvfb
 
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
-
-wait_for() { # pattern, tenths of a second
-  for _ in $(seq "$2"); do
-    grep -q "$1" "$work/app.log" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program exited"
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
 
 for _ in $(seq 100); do
   xwininfo -root -tree 2>/dev/null | grep -q '"Preview window test"' && break

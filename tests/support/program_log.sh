@@ -1,0 +1,19 @@
+# Sourced by the window tests that drive a program through what it writes: the program's
+# output goes to $work/app.log and its process id is in $app_pid.
+#   fail MESSAGE          says what went wrong, shows the program's output and exits
+#   wait_for PATTERN N    waits up to N tenths of a second for a line matching PATTERN
+fail() {
+  echo "$1"
+  echo "--- program output"
+  cat "$work/app.log" 2>/dev/null || true
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq "$2"); do
+    grep -q -- "$1" "$work/app.log" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program exited"
+    sleep 0.1
+  done
+  fail "timed out waiting for: $1"
+}
