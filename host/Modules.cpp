@@ -1,5 +1,6 @@
 #include "host/Modules.h"
 
+#include "engine/Lumbrel.h"
 #include "expr/VXExpr.h"
 #include "output/VXExport.h"
 #include "output/VXPrntr.h"
@@ -18,6 +19,9 @@ const TModule kModules[] = {
     {"forms", InitializeFormsModule, nullptr},
     {"expression evaluator", InitializeVXExpr, FinalizeVXExpr},
     {"report printer object and page store", StartReportPrinterUnit, StopReportPrinterUnit},
+    // Its close-down does nothing.
+    {"the report engine's registration module", RegisterReportClasses, nullptr},
+    {"report engine", StartLumbrelUnit, StopLumbrelUnit},
     {"export filters", StartExportFilters, nullptr},
 };
 
