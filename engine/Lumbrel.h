@@ -3,7 +3,10 @@
 // and sizes, frames and panels; the bands, controllers and groups; the run state and the
 // services the report's parts call (RunState.h). Printables are in VXCtrls.h.
 #include "engine/BandTypes.h"
+#include "engine/Bands.h"
+#include "engine/Controllers.h"
 #include "engine/Frame.h"
+#include "engine/Groups.h"
 #include "engine/Panels.h"
 #include "engine/Report.h"
 #include "engine/RunState.h"

@@ -62,11 +62,13 @@ struct TVXRunState {
   bool SkipNextPageBreak = false;
   // A forced column break was asked for in column 1; from then on every request breaks.
   bool ColumnBreakPending = false;
-  // A page or a column is being started (its page header, column header and reprinted
-  // group headers are printing).
+  // Set by the generation's NextColumn and StartPage. StartingPageOrColumn: a page or a
+  // column is being started (its page header, column header and reprinted group headers
+  // are printing); bands printed meanwhile make no forced break. FreshColumn: the current
+  // column holds only the bands printed while it was started (set when a column starts,
+  // cleared by the first band printed after the start): a band that does not fit there
+  // would fit no other column either and is printed where it stands.
   bool StartingPageOrColumn = false;
-  // The current column holds only the bands printed while it was started: a band that does
-  // not fit there would not fit in any fresh column and is printed where it stands.
   bool FreshColumn = false;
   // The data sets the report's expressions compile against; exists only during a run and
   // may list a data set twice.
@@ -151,6 +153,9 @@ class TVXReportServices {
   // Appends a band and its chain of child bands to the order being rebuilt; skips none,
   // bands being destroyed and bands appended already.
   virtual void AppendBandChain(TVXCustomBand* band) = 0;
+  // The first child band of the band in the band order (rbChild, naming it as its
+  // parent); none when it has none. Any thread: kept up to date with the band order.
+  virtual TVXCustomBand* FirstChildBand(const TVXCustomBand* band) const = 0;
   // A new plain band of that type, placed on the report and named.
   virtual TVXBand* AddBandOfType(TVXBandType type) = 0;
   // Design view: the report changed.
