@@ -239,7 +239,7 @@ void TVXController::Run() {
     OnNeedData(Anchor(), more);
   }
   detailNo_ = 0;
-  announced_ = -1;
+  announced_ = 0;  // a run starts at 0 percent
   if (detailBand_) detailBand_->SetAggregateController(this);
   if (!more) return;
 

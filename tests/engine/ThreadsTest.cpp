@@ -5,6 +5,7 @@
 
 #include "output/Printer.h"
 #include "tests/engine/EngineTesting.h"
+#include "tests/engine/ScriptedReport.h"
 
 namespace {
 
@@ -55,6 +56,33 @@ TEST(Threads, AWorkerPrintsWhileTheInterfacePaintsAndMeasures) {
   TImageCanvas after(20, 20);
   printables[0]->Paint(after.Canvas());
   EXPECT_NE(after.Image().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "corner marks once idle";
+}
+
+}  // namespace
+
+namespace {
+
+// The walk on a worker, cancelled from the user-interface thread part way: it stops
+// between records, prints no summary and leaves the report idle.
+TEST(Threads, AWalkOnAWorkerStopsWhenCancelled) {
+  engine_test::TScriptedReport report;
+  report.Room = 1 << 30;
+  report.Band(TVXBandType::rbDetail, "Detail");
+  report.Band(TVXBandType::rbSummary, "Summary");
+  auto* data = new TSnapshotDataSet(&report);
+  data->SetSnapshot(engine_test::Rows(std::vector<std::pair<std::string, int>>(5000, {"A", 1})));
+  data->Open();
+  report.SetDataSet(data);
+  std::atomic<int> printed{0};
+  report.BandAt(4)->AfterPrint.Handler = [&](TVXCustomBand*, bool) { ++printed; };
+  std::thread worker([&] { report.Walk(); });
+  while (printed < 50) std::this_thread::yield();
+  report.Run().CancelRequested = true;
+  report.Printer.RequestCancel();
+  worker.join();
+  EXPECT_LT(printed.load(), 5000);
+  EXPECT_TRUE(report.Run().Idle);
+  EXPECT_NE(report.Names().back(), "Summary");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Lumbrel.h"
+#include "expr/VXExpr.h"
 #include "host/EditN.h"
 #include "host/Unit1.h"
 #include "platform/forms/Application.h"
@@ -38,7 +40,12 @@ std::string Wide(std::initializer_list<char32_t> cps) {
 
 class Package : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeFormsModule(); }
+  static void SetUpTestSuite() {
+    InitializeFormsModule();
+    InitializeVXExpr();
+    RegisterReportClasses();
+    StartLumbrelUnit();
+  }
   void SetUp() override {
     previous_ = SetMessageBoxHook([this](const std::string& text, const std::string&, unsigned) {
       messages.push_back(text);
