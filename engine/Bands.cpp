@@ -20,6 +20,8 @@ thread_local bool InBandBreak = false;
 
 int Round(long double v) { return static_cast<int>(RoundHalfEven(v)); }
 
+constexpr int kMaxLinkChain = 1 << 16;
+
 bool ExemptFromForcedBreaks(TVXBandType t) {
   return t == TVXBandType::rbTitle || t == TVXBandType::rbPageHeader || t == TVXBandType::rbPageFooter ||
          t == TVXBandType::rbOverlay;
@@ -111,8 +113,10 @@ TVXCustomBand* TVXCustomBand::FindChildBand() const {
 
 long double TVXCustomBand::HeightWithLinks() const {
   long double h = size_->NativeHeight();
-  std::unordered_set<const TVXCustomBand*> seen{this};
-  for (const TVXCustomBand* b = linkBand_; b && seen.insert(b).second; b = b->linkBand_) h += b->size_->NativeHeight();
+  // The setter keeps the chain free of cycles; the bound only keeps a mistake from hanging.
+  int steps = 0;
+  for (const TVXCustomBand* b = linkBand_; b && b != this && steps < kMaxLinkChain; b = b->linkBand_, ++steps)
+    h += b->size_->NativeHeight();
   return h;
 }
 
@@ -236,8 +240,9 @@ void TVXCustomBand::PrintPrintables() {
         if (auto* p = dynamic_cast<TVXPrintable*>(c); p && p->Enabled() && !p->OutputComplete())
           unfinished.push_back({p, p->ContinuationMark()});
     bool allFinished = true;
-    for (TControl* c : std::vector<TControl*>(ControlList())) {
-      auto* p = dynamic_cast<TVXPrintable*>(c);
+    // By index: a handler that changes the band's children must not leave a stale range.
+    for (std::size_t i = 0; i < ControlList().size(); ++i) {
+      auto* p = dynamic_cast<TVXPrintable*>(ControlList()[i]);
       if (!p || !p->Enabled()) continue;
       if (first || !p->OutputComplete()) p->PrintAt(run.CursorX, run.CursorY);
       allFinished = allFinished && p->OutputComplete();

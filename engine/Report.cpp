@@ -215,9 +215,12 @@ void TCustomLumbrel::RebuildBandOrder() {
   mainController_->LinkDependents();
   bandOrderDraft_.clear();
   drafted_.clear();
+  // The types read once: the passes below then run over a compact list, not the bands.
+  typed_.clear();
+  for (TVXCustomBand* b : bandOrder_) typed_.push_back({b, b->BandType()});
   auto appendType = [&](TVXBandType type) {
-    for (TVXCustomBand* b : bandOrder_)
-      if (b->BandType() == type) AppendBandChain(b);
+    for (const auto& [band, bandType] : typed_)
+      if (bandType == type) AppendBandChain(band);
   };
   appendType(TVXBandType::rbPageHeader);
   appendType(TVXBandType::rbTitle);

@@ -173,6 +173,7 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   std::vector<TVXCustomBand*> bandOrder_;
   std::vector<TVXCustomBand*> bandOrderDraft_;
   std::unordered_set<const TVXCustomBand*> drafted_;
+  std::vector<std::pair<TVXCustomBand*, TVXBandType>> typed_;
   std::array<TVXCustomBand*, kBandTypeCount> firstOfType_{};
   std::unordered_map<const TVXCustomBand*, TVXCustomBand*> firstChild_;
   TVXEvEnvironment functions_;
