@@ -74,13 +74,20 @@ TEST(Threads, AWalkOnAWorkerStopsWhenCancelled) {
   data->Open();
   report.SetDataSet(data);
   std::atomic<int> printed{0};
-  report.BandAt(4)->AfterPrint.Handler = [&](TVXCustomBand*, bool) { ++printed; };
+  std::atomic<bool> reached{false}, cancelled{false};
+  report.BandAt(4)->AfterPrint.Handler = [&](TVXCustomBand*, bool) {
+    if (++printed == 50) {
+      reached = true;
+      while (!cancelled) std::this_thread::yield();  // the cancel arrives between records
+    }
+  };
   std::thread worker([&] { report.Walk(); });
-  while (printed < 50) std::this_thread::yield();
+  while (!reached) std::this_thread::yield();
   report.Run().CancelRequested = true;
   report.Printer.RequestCancel();
+  cancelled = true;
   worker.join();
-  EXPECT_LT(printed.load(), 5000);
+  EXPECT_EQ(printed.load(), 50);
   EXPECT_TRUE(report.Run().Idle);
   EXPECT_NE(report.Names().back(), "Summary");
 }
