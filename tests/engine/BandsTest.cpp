@@ -114,17 +114,18 @@ TEST(Bands, ForcedBreaks) {
     EXPECT_TRUE(report.Run().ColumnBreakPending);
     EXPECT_EQ(report.Events, (std::vector<std::string>{"page 1", "column 2", "page 2"}));
   }
-  // A column header that forces a new page prints in every new column without breaking.
+  // A column header that forces a new page prints in every new column without breaking,
+  // also where no detail band's break started the column.
   {
     TScriptedReport report;
     TVXBand* header = report.Band(TVXBandType::rbColumnHeader, "Header");
     header->SetForceNewPage(true);
-    TVXBand* detail = report.Band(TVXBandType::rbDetail, "Detail", 600);
+    TVXBand* group = report.Band(TVXBandType::rbGroupHeader, "Group", 600);
     report.Begin();
-    for (int i = 0; i < 3; ++i) report.OutputBand(detail);
+    for (int i = 0; i < 3; ++i) report.OutputBand(group);
     report.End();
     EXPECT_EQ(report.Events, (std::vector<std::string>{"page 1", "column 2", "page 2"}));
-    EXPECT_EQ(report.Names(), (std::vector<std::string>{"Detail", "Header", "Detail", "Header", "Detail"}));
+    EXPECT_EQ(report.Names(), (std::vector<std::string>{"Group", "Header", "Group", "Header", "Group"}));
   }
 }
 
@@ -144,6 +145,36 @@ TEST(Bands, RoomCheckMovesOnOnceAndPrintsWhereItStandsInAFreshColumn) {
                                                {"Detail", 1, 2, 600, 0},
                                                {"Header", 2, 1, 100, 0},
                                                {"Tall", 2, 1, 1050, 0}}));
+}
+
+TEST(Bands, ABandThatFitsNoFreshColumnIsPrintedWhereItStands) {
+  // After a forced page break: printed at the top of the new page, not in its second column.
+  {
+    TScriptedReport report;
+    report.Band(TVXBandType::rbPageHeader, "Header");
+    TVXBand* start = report.Band(TVXBandType::rbDetail, "Start");
+    TVXBand* tall = report.Band(TVXBandType::rbGroupHeader, "Tall", 950);
+    tall->SetForceNewPage(true);
+    report.Begin();
+    report.OutputBand(start);
+    report.OutputBand(tall);
+    report.End();
+    EXPECT_EQ(report.Events, (std::vector<std::string>{"page 1", "column 2", "page 2"}));
+    EXPECT_EQ(report.Log.back(), (TPrinted{"Tall", 2, 1, 1050, 0}));
+  }
+  // A column header taller than any column: once per column, not column after column.
+  {
+    TScriptedReport report;
+    report.Band(TVXBandType::rbPageHeader, "Header");
+    report.Band(TVXBandType::rbColumnHeader, "ColumnHeader", 950);
+    TVXBand* detail = report.Band(TVXBandType::rbDetail, "Detail", 900);
+    report.Begin();
+    report.OutputBand(detail);
+    report.OutputBand(detail);
+    report.End();
+    EXPECT_EQ(report.Events, (std::vector<std::string>{"page 1", "column 2"}));
+    EXPECT_EQ(report.Names(), (std::vector<std::string>{"Header", "Detail", "ColumnHeader", "Detail"}));
+  }
 }
 
 TEST(Bands, APageFooterChainPrintsAsPageFooters) {
