@@ -154,7 +154,8 @@ class TVXReportServices {
   // bands being destroyed and bands appended already.
   virtual void AppendBandChain(TVXCustomBand* band) = 0;
   // The first child band of the band in the band order (rbChild, naming it as its
-  // parent); none when it has none. Any thread: kept up to date with the band order.
+  // parent); none when it has none. Also on the generation's thread: the lookup changes
+  // only with the band order, between runs.
   virtual TVXCustomBand* FirstChildBand(const TVXCustomBand* band) const = 0;
   // A new plain band of that type, placed on the report and named.
   virtual TVXBand* AddBandOfType(TVXBandType type) = 0;

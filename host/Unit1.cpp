@@ -59,7 +59,7 @@ void TForm1::FormCreate(TObject*) {
   std::string text = "Panel1";
   if (Getmem(text)) StringToComponent(text, Panel1());
   text = "Lumbrel1";
-  if (Getmem(text)) StringToComponent(text, Lumbrel1());
+  if (TLumbrel* report = Lumbrel1(); report && Getmem(text)) StringToComponent(text, report);
 }
 
 bool TForm1::GetBodyini() {

@@ -195,7 +195,25 @@ TEST(Bands, APageFooterChainPrintsAsPageFooters) {
   EXPECT_EQ(child->BandType(), TVXBandType::rbChild);
   EXPECT_EQ(report.Events, (std::vector<std::string>{"page 1"})) << "no room needed, no break taken";
   EXPECT_EQ(report.Names(), (std::vector<std::string>{"Detail", "FooterChild", "Footer"}));
-  EXPECT_EQ(report.Units(), TVXUnit::MM) << "retyping in a run neither re-orders nor lays out";
+}
+
+TEST(Bands, WhileARunGoesOnTheTypeAndParentSettersOnlyStore) {
+  TScriptedReport report;
+  TVXBand* a = report.Band(TVXBandType::rbDetail, "A");
+  TVXBand* b = report.Band(TVXBandType::rbDetail, "B");
+  a->SetHasChild(true);
+  auto* child = dynamic_cast<TVXChildBand*>(a->FindChildBand());
+  ASSERT_TRUE(child);
+  report.Begin();
+  b->SetBandType(TVXBandType::rbTitle);
+  child->SetParentBand(b);
+  EXPECT_EQ(a->FindChildBand(), child);
+  EXPECT_EQ(b->BandType(), TVXBandType::rbTitle);
+  EXPECT_EQ(report.BandAt(1), nullptr) << "not re-ordered in the run";
+  EXPECT_EQ(report.Units(), TVXUnit::Native);
+  report.End();
+  b->SetBandType(TVXBandType::rbTitle);
+  EXPECT_EQ(report.BandAt(1), b);
 }
 
 TEST(Bands, StretchProtocol) {

@@ -76,6 +76,14 @@ TEST(Printable, PlacedOnAReportItTakesItsUnitsZoomAndReportAndKeepsItsPlace) {
   EXPECT_EQ(p->ZoomPercent(), 200);
   EXPECT_EQ(p->Left(), 16);
   EXPECT_NEAR(p->Size().Native(1), 21.166666666666667L, 1e-9L);
+  // Moving it marks the report as changed until the design view paints it.
+  engine_test::TImageCanvas image(10, 10);
+  report.Paint(image.Canvas());
+  EXPECT_FALSE(report.Modified());
+  p->SetLeft(20);
+  EXPECT_TRUE(report.Modified());
+  report.Paint(image.Canvas());
+  EXPECT_FALSE(report.Modified());
   p->SetParent(nullptr);
   EXPECT_EQ(p->OwningReport(), nullptr) << "leaving the report";
   EXPECT_EQ(p->Size().OwningReport(), nullptr);
