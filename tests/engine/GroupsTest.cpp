@@ -62,6 +62,16 @@ TEST(Groups, NestedGroupsCloseInnerFirstAndOpenOuterFirst) {
                                       "InnerFooter@12", "OuterFooter@12"}));
 }
 
+TEST(Groups, OnlyAReportOrAControllerBandIsAMaster) {
+  TGroupReport g;
+  TVXGroup* group = g.Group("G", "DEPT", false);
+  ASSERT_EQ(group->Master(), &g.report);
+  group->SetMaster(g.detail);
+  group->SetMaster(g.data);
+  group->SetMaster(nullptr);
+  EXPECT_EQ(group->Master(), &g.report);
+}
+
 TEST(Groups, WhatCountsAsTheSameValue) {
   struct Row {
     const char* name;

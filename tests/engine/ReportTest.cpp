@@ -31,6 +31,10 @@ TEST(Report, Defaults) {
   EXPECT_EQ(report.Run().CursorY, -1);
   EXPECT_EQ(report.PrinterObject(), nullptr);
   EXPECT_FALSE(report.Modified());
+  // Text measured at the screen's resolution: an empty text is one pixel wide.
+  EXPECT_EQ(report.MeasureTextWidth(report.Font(), ""), 1);
+  EXPECT_GT(report.MeasureTextWidth(report.Font(), "WWW"), report.MeasureTextWidth(report.Font(), "W"));
+  EXPECT_GT(report.MeasureTextHeight(report.Font(), "W"), 10);
 }
 
 TEST(Report, AJapaneseStartKeepsThePanelsFont) {
