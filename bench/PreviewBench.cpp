@@ -41,17 +41,6 @@ enum TZoom { kZoom100 = 0, kPageWidth = 1 };
 const char* KindName(int k) { return k == kText ? "text" : "picture"; }
 const char* ZoomName(int z) { return z == kZoom100 ? "zoom 100" : "page width"; }
 
-// No printer installed: the benchmark does not depend on the machine's print queues.
-class TNoPrinters : public TPrinterDriver {
- public:
-  std::vector<TPrinterQueue> Queues() override { return {}; }
-  TDeviceMode DefaultDeviceMode(const std::string&) override { return {}; }
-  TDeviceCaps Capabilities(const std::string&, const TDeviceMode&) override { return {}; }
-  std::vector<int> PaperCodes(const std::string&) override { return {}; }
-  std::unique_ptr<TPrintJob> StartJob(const std::string&, const TDeviceMode&, const std::string&) override {
-    return nullptr;
-  }
-};
 
 std::string Padded(int v, int digits) {
   std::string s = std::to_string(v);
@@ -223,7 +212,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TApplication::Instance().Initialize();  // the Qt application, with the project's fonts
   SetScreenPixelsPerInch(96);
-  SetPrinterDriver(std::make_unique<TNoPrinters>());
+  // No printer installed: the benchmark does not depend on the machine's print queues.
+  SetPrinterDriver(std::make_unique<TNoPrinterDriver>());
   InitializeFormsModule();
   StartReportPrinterUnit();
   benchmark::Initialize(&argc, argv);

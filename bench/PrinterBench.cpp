@@ -32,21 +32,6 @@ using bench_memory::ResetPeak;
 constexpr int kPages = 5000;
 constexpr int kLines = 60;
 
-// No printer installed: the benchmark does not depend on the machine's print queues.
-class TNoPrinters : public TPrinterDriver {
- public:
-  std::vector<TPrinterQueue> Queues() override { return {}; }
-  TDeviceMode DefaultDeviceMode(const std::string&) override { return {}; }
-  TDeviceCaps Capabilities(const std::string&, const TDeviceMode&) override { return {}; }
-  std::vector<int> PaperCodes(const std::string&) override { return {}; }
-  std::unique_ptr<TPrintJob> StartJob(const std::string&, const TDeviceMode&, const std::string&) override {
-    return nullptr;
-  }
-};
-
-
-
-
 void SetPages(benchmark::State& state, long pages) {
   state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -225,7 +210,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TApplication::Instance().Initialize();  // the Qt application, with the project's fonts
   SetScreenPixelsPerInch(96);
-  SetPrinterDriver(std::make_unique<TNoPrinters>());
+  // No printer installed: the benchmark does not depend on the machine's print queues.
+  SetPrinterDriver(std::make_unique<TNoPrinterDriver>());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRatioReporter reporter;

@@ -1,5 +1,6 @@
 #include "host/Modules.h"
 
+#include "engine/Lumbrel.h"
 #include "expr/VXExpr.h"
 #include "output/VXExport.h"
 #include "output/VXPrev.h"
@@ -24,6 +25,9 @@ const TModule kModules[] = {
     {"expression evaluator", InitializeVXExpr, FinalizeVXExpr},
     {"report printer object and page store", StartReportPrinterUnit, StopReportPrinterUnit},
     {"ready-made preview window", StartStandardPreview, StopStandardPreview},
+    // Its close-down does nothing.
+    {"the report engine's registration module", RegisterReportClasses, nullptr},
+    {"report engine", StartLumbrelUnit, StopLumbrelUnit},
     {"export filters", StartExportFilters, nullptr},
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Lumbrel.h"
 #include "host/EditN.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
@@ -22,12 +23,15 @@ std::string TForm1::WindowDefinition() const { return kUnit1WindowDefinition; }
 
 TPageControl* TForm1::PageControl1() const { return dynamic_cast<TPageControl*>(FindComponent("PageControl1")); }
 TPanel* TForm1::Panel1() const { return dynamic_cast<TPanel*>(FindComponent("Panel1")); }
+TLumbrel* TForm1::Lumbrel1() const { return dynamic_cast<TLumbrel*>(FindComponent("Lumbrel1")); }
 TBitBtn* TForm1::BitBtn1() const { return dynamic_cast<TBitBtn*>(FindComponent("BitBtn1")); }
 
 void TForm1::FormCreate(TObject*) {
-  // The classes a stored panel or report may name. The report engine's classes join this
-  // list as they are built.
-  for (const TClassInfo* cls : {&TLabel::StaticClass(), &TEditN::StaticClass()}) RegisterClass(*cls);
+  // The classes a stored panel or report may name, in the order the program registers them
+  // (more of the report engine's join as they exist).
+  for (const TClassInfo* cls : {&TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TLabel::StaticClass(),
+                                &TEditN::StaticClass()})
+    RegisterClass(*cls);
 
   if (TPageControl* pages = PageControl1()) {
     for (int i = 0; i < pages->PageCount(); ++i) pages->Pages(i)->SetTabVisible(false);
@@ -55,7 +59,7 @@ void TForm1::FormCreate(TObject*) {
   std::string text = "Panel1";
   if (Getmem(text)) StringToComponent(text, Panel1());
   text = "Lumbrel1";
-  if (TComponent* report = FindComponent("Lumbrel1"); report && Getmem(text)) StringToComponent(text, report);
+  if (TLumbrel* report = Lumbrel1(); report && Getmem(text)) StringToComponent(text, report);
 }
 
 bool TForm1::GetBodyini() {

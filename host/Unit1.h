@@ -7,6 +7,8 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 
+class TLumbrel;
+
 class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* owner) : TForm(owner) {}
@@ -26,6 +28,7 @@ class TForm1 : public TForm {
   TPageControl* PageControl1() const;
   TPanel* Panel1() const;
   TBitBtn* BitBtn1() const;
+  TLumbrel* Lumbrel1() const;
   const TReportPackage& Package() const { return package_; }
 
  protected:

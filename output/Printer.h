@@ -141,11 +141,14 @@ class TVXPrinter : public TPersistent {
   TPrinterOrientation CurrentOrientation() const { return settings_.Orientation(); }
   int CurrentPaperWidth() const { return settings_.PaperWidth(); }
   int CurrentPaperLength() const { return settings_.PaperLength(); }
-  // Each takes only what the driver supports.
-  void ChoosePaperSize(TVXPaperSize size) { settings_.SetPaperSize(size); }
-  void ChooseOrientation(TPrinterOrientation orientation) { settings_.SetOrientation(orientation); }
-  void ChooseCopies(int copies) { settings_.SetCopies(copies); }
-  void ChooseBin(TVXBin bin) { settings_.SetOutputBin(bin); }
+  // With printers installed each takes only what the driver supports. Without printers
+  // (a normal state) there is no driver to refuse anything: every value is taken as if a
+  // driver supported every size, Default standing for Custom, so the pages get the report
+  // page's paper rather than the A4 portrait the settings start with.
+  void ChoosePaperSize(TVXPaperSize size);
+  void ChooseOrientation(TPrinterOrientation orientation);
+  void ChooseCopies(int copies);
+  void ChooseBin(TVXBin bin);
   void ChoosePaperWidth(int width) { settings_.SetPaperWidth(width); }
   void ChoosePaperLength(int length) { settings_.SetPaperLength(length); }
   void ChooseDestination(TVXDestination destination) { destination_ = destination; }

@@ -323,6 +323,34 @@ int TVXPrinter::OrientedPaperLength() const {
                                                                      : settings_.PaperLength();
 }
 
+void TVXPrinter::ChoosePaperSize(TVXPaperSize size) {
+  if (printersInstalled_)
+    settings_.SetPaperSize(size);
+  else
+    settings_.StorePaperSize(size == TVXPaperSize::Default ? TVXPaperSize::Custom : size);
+}
+
+void TVXPrinter::ChooseOrientation(TPrinterOrientation orientation) {
+  if (printersInstalled_)
+    settings_.SetOrientation(orientation);
+  else
+    settings_.StoreOrientation(orientation);
+}
+
+void TVXPrinter::ChooseCopies(int copies) {
+  if (printersInstalled_)
+    settings_.SetCopies(copies);
+  else
+    settings_.StoreCopies(copies);
+}
+
+void TVXPrinter::ChooseBin(TVXBin bin) {
+  if (printersInstalled_)
+    settings_.SetOutputBin(bin);
+  else
+    settings_.StoreOutputBin(bin);
+}
+
 void TVXPrinter::ChoosePrinter(int index) {
   if (!printersInstalled_) return;
   printer_->SetPrinterIndex(index);

@@ -90,6 +90,11 @@ class TPrinterSettings : public TObject {
   int PaperLength() const;
   void SetPaperWidth(int v);
   void SetPaperLength(int v);
+  // Store without asking the driver: for a printer object that has no printer to ask.
+  void StorePaperSize(TVXPaperSize v) { paperSize_ = v; }
+  void StoreOrientation(TPrinterOrientation v) { orientation_ = v; }
+  void StoreCopies(int v) { copies_ = v; }
+  void StoreOutputBin(TVXBin v) { bin_ = v; }
   int PixelsPerInchX() const { return ppiX_; }
   int PixelsPerInchY() const { return ppiY_; }
   int TopOffset() const { return topOffset_; }

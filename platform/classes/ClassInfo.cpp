@@ -34,7 +34,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
   for (const TClassInfo* c = this; c; c = c->parent_)
     for (const TPropInfo& p : c->properties_)
-      if (SameText(p.Name, name)) return &p;
+      if (SameText(p.Name, name)) return p.Hidden ? nullptr : &p;
   return nullptr;
 }
 
@@ -60,5 +60,6 @@ std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
         }
       if (!replaced) out.push_back(&p);
     }
+  std::erase_if(out, [](const TPropInfo* p) { return p->Hidden; });
   return out;
 }

@@ -91,6 +91,9 @@ struct TPropInfo {
   // Integer properties that the stream may also write as an identifier (colours, charsets).
   std::function<std::optional<std::int64_t>(std::string_view)> IdentToInt;
   std::function<std::optional<std::string>(std::int64_t)> IntToIdent;
+  // A class that takes back a property its parent publishes: the stream neither reads nor
+  // writes it for that class and its descendants.
+  bool Hidden = false;
 
   TPropInfo&& WithDefault(TPropValue v) && { Default = std::move(v); return std::move(*this); }
   TPropInfo&& NoDefault() && { Default.reset(); return std::move(*this); }
@@ -302,6 +305,15 @@ inline TPropInfo Inert(std::string name) {
   p.Get = [](TObject&) -> TPropValue { return std::monostate(); };
   p.Set = [](TObject&, const TPropValue&) {};
   p.Stored = [](TObject&) { return false; };
+  return p;
+}
+
+// Takes back an inherited published property (see TPropInfo::Hidden).
+inline TPropInfo Unpublished(std::string name) {
+  TPropInfo p;
+  p.Name = std::move(name);
+  p.Kind = TPropKind::Inert;
+  p.Hidden = true;
   return p;
 }
 

@@ -47,6 +47,19 @@ class TPrinterDriver {
                                               const std::string& title) = 0;
 };
 
+// A system without printers: no queues, and no job can start. For tools, benchmarks and fuzz
+// targets that must not depend on the machine's print queues.
+class TNoPrinterDriver : public TPrinterDriver {
+ public:
+  std::vector<TPrinterQueue> Queues() override { return {}; }
+  TDeviceMode DefaultDeviceMode(const std::string&) override { return {}; }
+  TDeviceCaps Capabilities(const std::string&, const TDeviceMode&) override { return {}; }
+  std::vector<int> PaperCodes(const std::string&) override { return {}; }
+  std::unique_ptr<TPrintJob> StartJob(const std::string&, const TDeviceMode&, const std::string&) override {
+    return nullptr;
+  }
+};
+
 // The process-wide driver: the real one unless a test put another in its place.
 TPrinterDriver& PrinterDriver();
 // Replaces the process-wide driver (tests); also drops the global printer object, so the

@@ -114,18 +114,8 @@ std::string WidenYear(std::string f) {
 // The locale that the environment names for one category, as Qt reads it ("de_DE"); Qt's
 // own system locale is fixed at its first use, so it is not asked.
 QLocale EnvironmentLocale(const char* category) {
-  const char* names[] = {"LC_ALL", category, "LANG"};
-  std::string name;
-  for (const char* n : names) {
-    const char* v = std::getenv(n);
-    if (v && *v) {
-      name = v;
-      break;
-    }
-  }
-  auto cut = name.find_first_of(".@");
-  if (cut != std::string::npos) name.erase(cut);
-  if (name.empty() || name == "C" || name == "POSIX") return QLocale::c();
+  std::string name = EnvironmentLocaleName(category);
+  if (name.empty()) return QLocale::c();
   return QLocale(QString::fromStdString(name));
 }
 
@@ -140,6 +130,22 @@ std::once_flag& InitFlag() {
 }
 
 }  // namespace
+
+std::string EnvironmentLocaleName(const char* category) {
+  const char* names[] = {"LC_ALL", category, "LANG"};
+  std::string name;
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    if (v && *v) {
+      name = v;
+      break;
+    }
+  }
+  auto cut = name.find_first_of(".@");
+  if (cut != std::string::npos) name.erase(cut);
+  if (name == "C" || name == "POSIX") name.clear();
+  return name;
+}
 
 TFormatSettings LocaleFormatSettings() {
   TFormatSettings s;

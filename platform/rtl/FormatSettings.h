@@ -40,3 +40,8 @@ const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 // What the locale of the environment says, in the system code page.
 TFormatSettings LocaleFormatSettings();
+
+// The locale name the environment gives for a category ("LC_MEASUREMENT"): LC_ALL, then
+// the category, then LANG, the first that is set, without its code set or modifier
+// ("de_DE"); empty for the C and POSIX locales or when none is set.
+std::string EnvironmentLocaleName(const char* category);

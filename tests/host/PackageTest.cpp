@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/Lumbrel.h"
+#include "expr/VXExpr.h"
+#include "platform/classes/ComponentStreaming.h"
 #include "host/EditN.h"
 #include "host/Unit1.h"
 #include "platform/forms/Application.h"
@@ -38,7 +41,12 @@ std::string Wide(std::initializer_list<char32_t> cps) {
 
 class Package : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeFormsModule(); }
+  static void SetUpTestSuite() {
+    InitializeFormsModule();
+    InitializeVXExpr();
+    RegisterReportClasses();
+    StartLumbrelUnit();
+  }
   void SetUp() override {
     previous_ = SetMessageBoxHook([this](const std::string& text, const std::string&, unsigned) {
       messages.push_back(text);
@@ -213,6 +221,50 @@ TEST_F(Package, ALineWithoutBarsHasAnEmptyNameAndOffset) {
   EXPECT_EQ(p.Offsets[0], "");
   EXPECT_EQ(p.Sizes[0], "no bars here");
   EXPECT_EQ(Captions(*form).size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReportMember() {
+  return "object Lumbrel1: TLumbrel\r\n"
+         "  ReportTitle = 'Departments'\r\n"
+         "  object TitleBand1: TVXBand\r\n    BandType = rbTitle\r\n  end\r\n"
+         "  object DetailBand1: TVXBand\r\n    BandType = rbDetail\r\n  end\r\n"
+         "end\r\n";
+}
+
+TEST_F(Package, TheBuiltInReportAndAReportMember) {
+  auto plain = Open(PlainExecutable());
+  TLumbrel* report = plain->Lumbrel1();
+  ASSERT_TRUE(report);
+  auto* band = dynamic_cast<TVXBand*>(plain->FindComponent("VXBand1"));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->Parent(), report);
+  EXPECT_EQ(band->BandType(), TVXBandType::rbDetail);
+  EXPECT_EQ(band->BoundsRect(), Rect(38, 38, 38 + 718, 38 + 40));
+  EXPECT_NEAR(band->Size().NativeHeight(), 105.833333333333L, 1e-9L);
+  EXPECT_NEAR(band->Size().NativeWidth(), 1899.70833333333L, 1e-9L);
+  EXPECT_EQ(report->Page().PaperSize(), TVXPaperSize::A4);
+  EXPECT_EQ(report->Functions().Entry(2)->ExpressionText(), "''");
+
+  // Written and read back, the report is the same text.
+  const std::string text = WriteComponentText(*report);
+  TLumbrel copy(nullptr);
+  ReadComponentText(text, copy);
+  EXPECT_EQ(WriteComponentText(copy), text);
+
+  // A member brings bands of its own; the built-in detail band stays the one printed.
+  auto packaged = Open(BuildPackagedFile(PlainExecutable(), {TextMember("Lumbrel1", ReportMember())}));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  TLumbrel* withMember = packaged->Lumbrel1();
+  EXPECT_EQ(withMember->ReportTitle(), "Departments");
+  auto* own = withMember->FindComponent("DetailBand1");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(withMember->BandAt(4), packaged->FindComponent("VXBand1"));
+  EXPECT_EQ(withMember->BandOrder().back(), own) << "printed by nobody, after the others";
+  EXPECT_EQ(withMember->BandAt(1), withMember->FindComponent("TitleBand1"));
 }
 
 }  // namespace

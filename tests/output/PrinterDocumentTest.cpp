@@ -462,3 +462,43 @@ TEST_F(PrinterDocument, PreviewClosedIsSentToTheMasterWhichMayFreeTheObject) {
 }
 
 }  // namespace
+
+// Without printers nothing refuses a choice: a report's paper reaches its pages. The calls
+// come in the order a report configures its printer object: paper size; width and length
+// when the size is then Custom; orientation.
+TEST(PrinterDocumentWithoutPrinters, ChoosersTakeTheReportsPaper) {
+  TFakeDriverScope none{std::vector<TFakePrinterDriver::Queue>{}};
+  struct Row {
+    const char* name;
+    TVXPaperSize size;
+    int width, length;  // native, for Custom and Default
+    TPrinterOrientation orientation;
+    int pageWidth, pageHeight;  // pixels at 96 dpi
+  };
+  const Row rows[] = {
+      {"A4Landscape", TVXPaperSize::A4, 0, 0, TPrinterOrientation::poLandscape, 1123, 794},
+      {"Letter", TVXPaperSize::Letter, 0, 0, TPrinterOrientation::poPortrait, 816, 1056},
+      {"Custom", TVXPaperSize::Custom, 1500, 1000, TPrinterOrientation::poPortrait, 567, 378},
+      {"DefaultIsCustom", TVXPaperSize::Default, 2100, 1480, TPrinterOrientation::poPortrait, 794, 559},
+  };
+  for (const Row& r : rows) {
+    TVXPrinter p;
+    p.ChoosePaperSize(r.size);
+    if (p.CurrentPaperSize() == TVXPaperSize::Custom) {
+      p.ChoosePaperWidth(r.width);
+      p.ChoosePaperLength(r.length);
+    }
+    p.ChooseOrientation(r.orientation);
+    p.StartDocument();
+    p.NextPage();
+    EXPECT_EQ(p.OpenPage()->Width(), r.pageWidth) << r.name;
+    EXPECT_EQ(p.OpenPage()->Height(), r.pageHeight) << r.name;
+    p.FinishDocument();
+  }
+}
+
+TEST_F(PrinterDocument, AQueueWithoutAPaperStillRefusesIt) {
+  TVXPrinter p;  // the office printer: Letter, Legal, A4, A5
+  p.ChoosePaperSize(TVXPaperSize::A3);
+  EXPECT_EQ(p.CurrentPaperSize(), TVXPaperSize::A4);
+}

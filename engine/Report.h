@@ -1,0 +1,210 @@
+#pragma once
+// The report component: a panel (no widget) that holds a report's page setup, printer
+// settings, options, named expressions (Functions), data set and events, and whose child
+// controls are the report's bands and the printables placed directly on the page. It
+// keeps the bands in printing order, creates and names new bands, switches all lengths
+// between units, applies the design view's zoom, measures text for its printables and
+// carries the run state that a generation sets up (TVXReportServices, engine/RunState.h:
+// the face the report's parts see).
+//
+// Use TLumbrel, which publishes all of this and walks its DataSet with a TVXController;
+// TCustomLumbrel is the base for report classes of their own. Everything here belongs to
+// the user-interface thread except what RunState.h gives to the generation's thread.
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Bands.h"
+#include "engine/Controllers.h"
+#include "engine/Panels.h"
+#include "engine/RunState.h"
+#include "engine/SizesAndPage.h"
+#include "expr/VXExpr.h"
+#include "output/PrinterSettings.h"
+#include "platform/classes/StringList.h"
+
+class TCustomLumbrel;
+
+// Whether the locale in force when the program started is Japanese (LC_ALL, LC_CTYPE,
+// LANG): a new report then keeps the panel's font instead of Arial 10. Read at the report
+// engine's start-up and settable.
+bool StartupLocaleIsJapanese();
+void SetStartupLocaleIsJapanese(bool japanese);
+bool ReadLocaleIsJapanese();
+
+// Stem followed by the smallest whole number from 1 for which the owner has no component
+// of that name (names compared without regard to case).
+std::string NextFreeComponentName(const TComponent& owner, const std::string& stem);
+
+using TVXReportBeforePrintEvent = TEvent<void(TCustomLumbrel* Sender, bool& PrintReport)>;
+using TVXNotifyEvent = TEvent<void(TCustomLumbrel* Sender)>;
+using TVXAfterPrintEvent = TEvent<void(TObject* Sender)>;
+using TVXAfterPreviewEvent = TEvent<void(TObject* Sender)>;
+
+// The presence flags of the standard bands. Index 1 title, 2 page header, 3 column header,
+// 4 detail, 6 page footer, 7 summary; 5 names no band.
+class TLumbrelBands : public TPersistent {
+ public:
+  explicit TLumbrelBands(TCustomLumbrel* report) : report_(report) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
+  // The first band of the type in the band order; none without a report.
+  TVXCustomBand* FindBandOfType(TVXBandType type) const;
+  TVXCustomBand* BandAt(int index) const;
+  bool Has(int index) const { return BandAt(index) != nullptr; }
+  // Wanted makes a band of the type when there is none; not wanted frees the first one.
+  void EnsureBand(TVXBandType type, bool wanted);
+  void Set(int index, bool wanted);
+
+ private:
+  TCustomLumbrel* report_;
+};
+
+class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
+ public:
+  explicit TCustomLumbrel(TComponent* owner);
+  ~TCustomLumbrel() override;
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
+  // ---- properties
+  TVXPage& Page() override { return *page_; }
+  const TVXPage& Page() const { return *page_; }
+  const TFont& ReportFont() const override { return Font(); }
+  using TControl::Font;
+  const std::string& ReportTitle() const override { return reportTitle_; }
+  void SetReportTitle(const std::string& v) { reportTitle_ = v; }
+  TLumbrelOptions Options() const override { return options_; }
+  void SetOptions(TLumbrelOptions v) { options_ = v; }
+  TVXEvEnvironment& Functions() override { return functions_; }
+  TStringList& Description() { return description_; }
+  void SetDescription(const TStringList& lines) { description_.Assign(lines); }
+  TLumbrelPrinterSettings& PrinterSettings() { return printerSettings_; }
+  TLumbrelBands& Bands() { return bands_; }
+  bool ShowProgress() const { return showProgress_; }
+  void SetShowProgress(bool v) { showProgress_ = v; }
+  bool SnapToGrid() const { return snapToGrid_; }
+  void SetSnapToGrid(bool v) { snapToGrid_ = v; }
+  bool PrintIfEmpty() const { return mainController_->PrintIfEmpty(); }
+  virtual void SetPrintIfEmpty(bool v) { mainController_->SetPrintIfEmpty(v); }
+  TDataSet* ReportDataSet() const override { return nullptr; }
+  const std::vector<TVXCustomBand*>& BandOrder() const override { return bandOrder_; }
+  TVXCustomBand* BandAt(int index) const override;
+  TVXCustomBand* FirstChildBand(const TVXCustomBand* band) const override;
+  TVXCustomController& MainController() { return *mainController_; }
+  // Frees the main controller and takes the given one.
+  void ReplaceController(std::unique_ptr<TVXCustomController> controller);
+
+  TVXReportBeforePrintEvent BeforePrint;
+  TVXAfterPrintEvent AfterPrint;
+  TVXAfterPreviewEvent AfterPreview;
+  TVXNotifyEvent OnStartPage;
+  TVXNotifyEvent OnEndPage;
+  TVXOnNeedDataEvent OnNeedData;
+  TNotifyEvent OnPreview;
+
+  // The page's unit; setting it sets the unit of the page and of every band and printable
+  // size.
+  TVXUnit Units() const override { return page_->CurrentUnits(); }
+  void SetUnits(TVXUnit unit) override;
+  int Zoom() const override { return TVXBasePanel::Zoom(); }
+  void SetZoom(int percent) override { ApplyZoom(percent); }
+  // 1 to 300 only; then the printables and bands, the page (which re-sizes the report)
+  // and the layout follow.
+  void ApplyZoom(int percent) override;
+  void DrawRuler(TCanvas& canvas, TVXUnit unit) override;
+
+  // ---- services of the report to its parts (RunState.h); the run operations are the
+  // generation's (Generation.cpp)
+  TControl& ReportControl() override { return *this; }
+  void OutputBand(TVXCustomBand* band) override;
+  int SpaceLeft() override;
+  void NextColumn() override;
+  void StartPage() override;
+  void RequestPageBreak() override;
+  void RequestColumnBreak() override;
+  void AttachChildren() override;
+  int ProgressRecordCount() override;
+  int CurrentDetailNumber() override;
+  void AddAggregateClient(TVXPrintable* printable) override;
+  int MeasureTextWidth(const TFont& font, std::string_view text) override;
+  int MeasureTextHeight(const TFont& font, std::string_view text) override;
+  void RegisterBand(TVXCustomBand* band) override;
+  void UnregisterBand(TVXCustomBand* band) override;
+  void RebuildBandOrder() override;
+  void LayoutBands() override;
+  void AppendBandChain(TVXCustomBand* band) override;
+  TVXBand* AddBandOfType(TVXBandType type) override;
+  void MarkModified() override;
+  bool Modified() const { return modified_; }
+
+  // Binds the main controller to the report's title, detail and summary bands; the base
+  // does nothing.
+  virtual void BindControllerBands() {}
+  // The data walk of a run.
+  virtual void RunMainController();
+
+  TVXReportServices* ReportOfPanel() const override { return const_cast<TCustomLumbrel*>(this); }
+
+  // A size change from outside while the paper is Custom becomes the page's Width and
+  // Length; then the bands are laid out again.
+  void SetBounds(int left, int top, int width, int height) override;
+  // The band order is built once loading has finished.
+  void Loaded() override;
+  // The child controls, and with the report as the root also what it owns without a parent.
+  void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+
+  // The design view: background, ruler, margin guides, the report's frame along the
+  // margins and the column guides, in pixels of the current zoom. Clears the modified mark.
+  void Paint(TCanvas& canvas) override;
+  virtual void DrawColumnGuides(TCanvas& canvas);
+  virtual void DrawMarginGuides(TCanvas& canvas);
+  virtual void DrawPageFrame(TCanvas& canvas);
+
+ private:
+  // The first band of each type and the first child of each band, kept with the order.
+  void RefreshBandLookups();
+
+  std::unique_ptr<TVXCustomController> mainController_;
+  std::vector<TVXCustomBand*> bandOrder_;
+  std::vector<TVXCustomBand*> bandOrderDraft_;
+  std::unordered_set<const TVXCustomBand*> drafted_;
+  std::vector<std::pair<TVXCustomBand*, TVXBandType>> typed_;
+  std::array<TVXCustomBand*, kBandTypeCount> firstOfType_{};
+  std::unordered_map<const TVXCustomBand*, TVXCustomBand*> firstChild_;
+  TVXEvEnvironment functions_;
+  TStringList description_;
+  TLumbrelBands bands_;
+  std::unique_ptr<TVXPage> page_;
+  TLumbrelPrinterSettings printerSettings_;
+  std::string reportTitle_;
+  TLumbrelOptions options_{TLumbrelOption::FirstPageHeader, TLumbrelOption::LastPageFooter};
+  bool showProgress_ = true;
+  bool snapToGrid_ = true;
+  bool modified_ = false;
+  bool layingOut_ = false;
+  int layoutSuspended_ = 0;
+};
+
+class TLumbrel : public TCustomLumbrel {
+ public:
+  explicit TLumbrel(TComponent* owner);
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass();
+
+  // The main controller's data set (dropped when that data set goes).
+  TDataSet* DataSet() const;
+  void SetDataSet(TDataSet* dataSet);
+  TDataSet* ReportDataSet() const override { return DataSet(); }
+
+  void BindControllerBands() override;
+  void RunMainController() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TVXController* Controller() const;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Unit VXCtrls: the printables, everything printed on a band or on the report page.
+#include "engine/Printables.h"
