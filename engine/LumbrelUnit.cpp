@@ -15,6 +15,7 @@ void StartLumbrelUnit() {
 void StopLumbrelUnit() { ReleaseBandTexts(); }
 
 void RegisterReportClasses() {
-  for (const TClassInfo* cls : {&TLumbrel::StaticClass(), &TTable::StaticClass(), &TQuery::StaticClass()})
+  for (const TClassInfo* cls :
+       {&TLumbrel::StaticClass(), &TVXShape::StaticClass(), &TTable::StaticClass(), &TQuery::StaticClass()})
     RegisterClass(*cls);
 }
