@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/VXCtrls.h"
 #include "host/EditN.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
@@ -27,7 +28,9 @@ TBitBtn* TForm1::BitBtn1() const { return dynamic_cast<TBitBtn*>(FindComponent("
 void TForm1::FormCreate(TObject*) {
   // The classes a stored panel or report may name. The report engine's classes join this
   // list as they are built.
-  for (const TClassInfo* cls : {&TLabel::StaticClass(), &TEditN::StaticClass()}) RegisterClass(*cls);
+  for (const TClassInfo* cls : {&TVXShape::StaticClass(), &TVXImage::StaticClass(), &TVXDBImage::StaticClass(),
+                                &TLabel::StaticClass(), &TEditN::StaticClass()})
+    RegisterClass(*cls);
 
   if (TPageControl* pages = PageControl1()) {
     for (int i = 0; i < pages->PageCount(); ++i) pages->Pages(i)->SetTabVisible(false);
