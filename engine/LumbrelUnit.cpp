@@ -16,6 +16,7 @@ void StopLumbrelUnit() { ReleaseBandTexts(); }
 
 void RegisterReportClasses() {
   for (const TClassInfo* cls : {&TLumbrel::StaticClass(), &TVXBand::StaticClass(), &TVXGroup::StaticClass(),
-                                &TTable::StaticClass(), &TQuery::StaticClass(), &TVXChildBand::StaticClass()})
+                                &TVXShape::StaticClass(), &TTable::StaticClass(), &TQuery::StaticClass(),
+                                &TVXChildBand::StaticClass()})
     RegisterClass(*cls);
 }

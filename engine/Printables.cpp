@@ -105,10 +105,14 @@ void TVXPrintable::PrintAt(int x, int y) {
   if (!owningReport_ || !owningReport_->Run().DrawOutput || !frame_->HasSides()) return;
   TVXPrinter* printer = owningReport_->PrinterObject();
   if (!printer || !printer->PageCanvas()) return;
+  frame_->DrawSides(*printer->PageCanvas(), DeviceRect(*printer, x, y), printer->HorizontalFactor(),
+                    printer->VerticalFactor());
+}
+
+TRect TVXPrintable::DeviceRect(const TVXPrinter& printer, int x, int y) const {
   const long double left = x + size_->Native(1), top = y + size_->Native(2);
-  const TRect r = Rect(printer->DeviceX(left), printer->DeviceY(top), printer->DeviceX(left + size_->Native(3)),
-                       printer->DeviceY(top + size_->Native(0)));
-  frame_->DrawSides(*printer->PageCanvas(), r, printer->HorizontalFactor(), printer->VerticalFactor());
+  return Rect(printer.DeviceX(left), printer.DeviceY(top), printer.DeviceX(left + size_->Native(3)),
+              printer.DeviceY(top + size_->Native(0)));
 }
 
 void TVXPrintable::ReportNotify(TObject* sender, int operation) {
@@ -196,11 +200,19 @@ void TVXPrintable::DrawCornerMarks(TCanvas& c) {
 void TVXPrintable::Paint(TCanvas& canvas) {
   std::unique_lock lock(outputLock_, std::try_to_lock);
   if (!lock.owns_lock() || OutputActive()) return;
+  PaintDesign(canvas);
+}
+
+void TVXPrintable::PaintDesign(TCanvas& canvas) {
   if (!Transparent()) {
     canvas.Brush().SetStyle(TBrushStyle::bsSolid);
     canvas.Brush().SetColor(clWhite);
     canvas.FillRect(Rect(0, 0, Width(), Height()));
   }
+  DrawMarksAndFrame(canvas);
+}
+
+void TVXPrintable::DrawMarksAndFrame(TCanvas& canvas) {
   DrawCornerMarks(canvas);
   const long double factor = ZoomPercent() * (ScreenPixelsPerInch() / 254.0L) / 100;
   frame_->DrawSides(canvas, Rect(0, 0, Width() - 1, Height() - 1), factor, factor);

@@ -96,13 +96,23 @@ class TVXPrintable : public TControl {
   void Loaded() override;
   void SetParent(TWinControl* parent) override;
 
-  // The design view onto a canvas at the control's pixels.
-  virtual void Paint(TCanvas& canvas);
+  // The design view onto a canvas at the control's pixels: PaintDesign, unless a run is
+  // preparing, printing or ending (then nothing).
+  void Paint(TCanvas& canvas);
   void DrawCornerMarks(TCanvas& canvas);
 
  protected:
   // BeginOutput and EndOutput hold it; a paint only tries it.
   std::mutex& OutputLock() { return outputLock_; }
+  // What Paint draws: the base fills the control white when it is opaque, then draws the
+  // marks and the frame.
+  virtual void PaintDesign(TCanvas& canvas);
+  // The corner marks, and the frame inside the control less one pixel at the right and
+  // bottom, at the zoom and the screen's resolution.
+  void DrawMarksAndFrame(TCanvas& canvas);
+  // The printable's rectangle on the printer object's page at the offset (x, y): its
+  // native edges converted by DeviceX and DeviceY.
+  TRect DeviceRect(const TVXPrinter& printer, int x, int y) const;
 
  private:
   void ZoomKeepingPlace(int percent);

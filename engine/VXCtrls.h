@@ -1,3 +1,5 @@
 #pragma once
 // Unit VXCtrls: the printables, everything printed on a band or on the report page.
+#include "engine/Pictures.h"
 #include "engine/Printables.h"
+#include "engine/Shape.h"

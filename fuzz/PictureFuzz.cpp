@@ -1,11 +1,13 @@
 // A picture's "Data" as a window definition or a database blob carries it (a class name,
 // then a bitmap, a metafile, a PNG or a JPEG): reading it must end with a picture or an
 // EInvalidGraphic, and drawing what was read onto an image must end, never a crash, a hang
-// or a huge allocation. The same bytes are also read as a picture file.
+// or a huge allocation. The same bytes are also read as a picture file and as a blob field
+// (which may begin with the graphic field's header).
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Canvas.h"
@@ -48,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPicture file;
     file.LoadFromStream(s);
     DrawOnImage(file);
+  } catch (const Exception&) {
+  }
+  try {
+    TPicture blob;
+    blob.LoadFromBlob(std::string(reinterpret_cast<const char*>(data), size));
+    DrawOnImage(blob);
   } catch (const Exception&) {
   }
   return 0;

@@ -22,6 +22,14 @@ Kind Sniff(const std::uint8_t* p, std::size_t n) {
   return Kind::Unknown;
 }
 
+// 16-bit 1, 16-bit 256, then the length of the rest.
+bool HasGraphicFieldHeader(const std::uint8_t* p, std::size_t n) {
+  if (n < 8 || p[0] != 1 || p[1] != 0 || p[2] != 0 || p[3] != 1) return false;
+  const std::uint32_t length = std::uint32_t(p[4]) | (std::uint32_t(p[5]) << 8) | (std::uint32_t(p[6]) << 16) |
+                               (std::uint32_t(p[7]) << 24);
+  return length == n - 8;
+}
+
 const char* ClassNameOf(const TGraphic& g) {
   if (dynamic_cast<const TBitmap*>(&g)) return "TBitmap";
   if (dynamic_cast<const TMetafile*>(&g)) return "TMetafile";
@@ -75,6 +83,21 @@ void TPicture::LoadFromStream(TStream& stream) {
   std::int64_t n = stream.Read(head, sizeof head);
   stream.SetPosition(start);
   SetGraphic(Load(Sniff(head, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))), stream));
+}
+
+void TPicture::LoadFromBlob(std::string bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const std::size_t start = HasGraphicFieldHeader(p, n) ? 8 : 0;
+  if (start == n) {
+    SetGraphic(std::make_unique<TBitmap>());
+    return;
+  }
+  const Kind kind = Sniff(p + start, n - start);
+  if (kind == Kind::Unknown) throw EInvalidGraphic(kInvalidBitmap);
+  TStringStream s(std::move(bytes));
+  s.SetPosition(static_cast<std::int64_t>(start));
+  SetGraphic(Load(kind, s));
 }
 
 void TPicture::LoadFromFile(const std::string& fileName) {

@@ -33,6 +33,13 @@ class TPicture : public TPersistent {
   // The graphic's kind is told by the file's first bytes (BM, an EMF header, PNG, JPEG).
   void LoadFromStream(TStream& stream);
   void LoadFromFile(const std::string& fileName);
+  // The platform's assignment from a blob field: the bytes are a picture file, after the
+  // 8-byte header a graphic field may carry (16-bit 1, 16-bit 256, then the length of what
+  // follows as a 32-bit number), which is skipped. No bytes (or a header with nothing
+  // after it) give an empty bitmap. The kind is told by the first bytes as for
+  // LoadFromStream; bytes of no known kind raise EInvalidGraphic "Bitmap image is not
+  // valid", since a blob is read as a bitmap unless it says otherwise.
+  void LoadFromBlob(std::string bytes);
   void SaveToFile(const std::string& fileName) const;
 
   void Assign(const TPersistent& source) override;
