@@ -19,6 +19,8 @@ trap cleanup EXIT
 
 start_private_xvfb
 unset FONTCONFIG_FILE  # the program finds its own beside the executable
+# The demo database the build puts beside the program, as scripts/run names it.
+export VX_CONNECTION="Provider=SQLite;Data Source=$(cd "$(dirname "$tovrin")" && pwd)/demo.db"
 
 run_and_shoot() { # program screenshot-name
   "$1" >"$work/app.log" 2>&1 &
