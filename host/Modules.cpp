@@ -6,6 +6,7 @@
 #include "output/VXPrev.h"
 #include "output/VXPrntr.h"
 #include "platform/classes/Thread.h"
+#include "platform/data/AdoQuery.h"
 #include "platform/forms/Forms.h"
 
 namespace {
@@ -16,12 +17,14 @@ struct TModule {
   void (*Stop)();
 };
 
-// Modules without start-up work (the progress window, the filter edit control, the main
-// window) have no row.
+// Modules without start-up work (the progress window, the filter edit control, the host
+// preview window, the main window) have no row.
 const TModule kModules[] = {
     // Closes down last: joins the threads left, whatever module made them.
     {"threads", nullptr, JoinThreads},
     {"forms", InitializeFormsModule, nullptr},
+    // The data-access classes the main window's definition names.
+    {"data access", RegisterAdoClasses, nullptr},
     {"expression evaluator", InitializeVXExpr, FinalizeVXExpr},
     {"report printer object and page store", StartReportPrinterUnit, StopReportPrinterUnit},
     {"ready-made preview window", StartStandardPreview, StopStandardPreview},

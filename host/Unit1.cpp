@@ -1,13 +1,19 @@
 #include "Unit1.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/Lumbrel.h"
 #include "engine/VXCtrls.h"
+#include "host/ConnectionSetting.h"
 #include "host/EditN.h"
+#include "host/preview.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
+#include "platform/classes/Thread.h"
+#include "platform/data/AdoQuery.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/ZStream.h"
@@ -16,7 +22,9 @@ extern const char kUnit1WindowDefinition[];
 
 const TClassInfo& TForm1::StaticClass() {
   static const TClassInfo info("TForm1", &TForm::StaticClass(), ComponentFactory<TForm1>(), {},
-                               {props::Method<TForm1>("FormCreate", &TForm1::FormCreate)});
+                               {props::Method<TForm1>("FormCreate", &TForm1::FormCreate),
+                                props::Method<TForm1>("BitBtn1Click", &TForm1::BitBtn1Click),
+                                props::Method<TForm1>("Lumbrel1Preview", &TForm1::Lumbrel1Preview)});
   return info;
 }
 
@@ -26,6 +34,124 @@ TPageControl* TForm1::PageControl1() const { return dynamic_cast<TPageControl*>(
 TPanel* TForm1::Panel1() const { return dynamic_cast<TPanel*>(FindComponent("Panel1")); }
 TLumbrel* TForm1::Lumbrel1() const { return dynamic_cast<TLumbrel*>(FindComponent("Lumbrel1")); }
 TBitBtn* TForm1::BitBtn1() const { return dynamic_cast<TBitBtn*>(FindComponent("BitBtn1")); }
+TADOConnection* TForm1::ADOConnection1() const {
+  return dynamic_cast<TADOConnection*>(FindComponent("ADOConnection1"));
+}
+TADOQuery* TForm1::ADOQuery1() const { return dynamic_cast<TADOQuery*>(FindComponent("ADOQuery1")); }
+
+// ---- the database connection
+
+// The window's own Loaded runs before its components'. A connect that failed in the
+// connection's Loaded would keep the components after it (the query) from finishing their
+// loading, so the window takes the connect over and makes it once everything has loaded.
+void TForm1::Loaded() {
+  TForm::Loaded();
+  if (TADOConnection* connection = ADOConnection1()) connectWhenLoaded_ = connection->TakeStreamedConnected();
+}
+
+void TForm1::DoCreate() {
+  ConnectDatabase();
+  TForm::DoCreate();
+}
+
+void TForm1::ConnectDatabase() {
+  TADOConnection* connection = ADOConnection1();
+  if (!connection) return;
+  const bool connect = std::exchange(connectWhenLoaded_, false);
+  try {
+    connection->SetConnectionString(ReadConnectionSetting());
+    if (connect) connection->SetConnected(true);
+  } catch (const std::exception& e) {
+    TApplication::Instance().HandleException(e);
+  }
+}
+
+// ---- the preview button
+
+std::vector<TFilterEditValues> TForm1::FilterEdits() const {
+  std::vector<TFilterEditValues> edits;
+  if (TPanel* panel = Panel1())
+    for (TComponent* c : panel->Components())
+      if (auto* edit = dynamic_cast<TEditN*>(c)) edits.push_back({edit->FieldName(), edit->Op(), edit->Text()});
+  return edits;
+}
+
+bool TForm1::ReportBusy() const {
+  TLumbrel* report = Lumbrel1();
+  return report && !report->Run().Idle.load();
+}
+
+void TForm1::UpdatePreviewButton() {
+  if (TBitBtn* button = BitBtn1()) button->SetEnabled(!inPreviewClick_ && !ReportBusy());
+}
+
+void TForm1::ReportRunEnded(TObject*) { UpdatePreviewButton(); }
+
+void TForm1::BitBtn1Click(TObject*) {
+  // The report's worker may still walk the query.
+  if (inPreviewClick_ || ReportBusy()) return;
+  inPreviewClick_ = true;
+  UpdatePreviewButton();
+  try {
+    RunPreview();
+  } catch (...) {
+    EndPreviewClick();
+    throw;
+  }
+  EndPreviewClick();
+}
+
+void TForm1::RunPreview() {
+  TADOQuery* query = ADOQuery1();
+  if (!query) return;
+  query->Close();
+  query->SQL().Put(3, FilterClause(FilterEdits()));
+  ShowMessage(query->SQL().Text());
+  // Closed while the box was up: nothing more to show.
+  if (closeAfterClick_) return;
+  query->Open();
+  // Lumbrel1 renders, then shows its preview, here.
+}
+
+void TForm1::EndPreviewClick() {
+  inPreviewClick_ = false;
+  UpdatePreviewButton();
+  if (!std::exchange(closeAfterClick_, false)) return;
+  // After the handler and the click around it have returned, as a release is.
+  std::weak_ptr<int> alive = life_;
+  PostToMessageThread([this, alive] {
+    if (!alive.expired()) Close();
+  });
+}
+
+void TForm1::Lumbrel1Preview(TObject* sender) { ShowPreviewWindow(this, dynamic_cast<TVXPrinter*>(sender)); }
+
+// ---- closing
+
+void TForm1::CancelReportRun() {
+  TLumbrel* report = Lumbrel1();
+  if (!report || report->Run().Idle.load()) return;
+  report->Run().CancelRequested.store(true);
+  if (TVXPrinter* printer = report->PrinterObject()) printer->RequestCancel();
+}
+
+bool TForm1::CloseQuery() {
+  if (inPreviewClick_) {
+    // The handler is inside a run that lets messages through: the run stops, and the
+    // window closes once the handler has returned.
+    closeAfterClick_ = true;
+    CancelReportRun();
+    return false;
+  }
+  if (!TForm::CloseQuery()) return false;
+  // The report's worker walks the query and fills printer objects that the previews show:
+  // it stops and is waited for before any of them goes. It is the program's only thread
+  // of its own, so the threads module's join waits for it (also for a worker that has not
+  // marked its report busy yet).
+  CancelReportRun();
+  JoinThreads();
+  return true;
+}
 
 void TForm1::FormCreate(TObject*) {
   // The classes a stored panel or report may name, in the order the program registers them

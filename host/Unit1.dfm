@@ -47,6 +47,7 @@ object Form1: TForm1
           Height = 25
           Caption = #38928#35261
           TabOrder = 0
+          OnClick = BitBtn1Click
         end
       end
     end
@@ -77,6 +78,7 @@ object Form1: TForm1
           '0'
           '0'
           '''''')
+        OnPreview = Lumbrel1Preview
         Options = [FirstPageHeader, LastPageFooter]
         Page.Columns = 1
         Page.Orientation = poPortrait
@@ -119,5 +121,24 @@ object Form1: TForm1
         end
       end
     end
+  end
+  object ADOConnection1: TADOConnection
+    Connected = True
+    LoginPrompt = False
+    Provider = 'SQLOLEDB.1'
+    Left = 16
+    Top = 8
+  end
+  object ADOQuery1: TADOQuery
+    Connection = ADOConnection1
+    CursorType = ctStatic
+    Parameters = <>
+    SQL.Strings = (
+      'select *'
+      'from dept'
+      'where 1>0'
+      '')
+    Left = 48
+    Top = 8
   end
 end

@@ -1,12 +1,32 @@
 #pragma once
 // The main window: the filter panel into which the package's filter edits are read, the
-// preview button, and the page that holds the report.
+// preview button, the page that holds the report, and the database connection and query
+// that feed it.
+//
+// The connection string is the installation's (host/ConnectionSetting.h), and the window
+// connects once its whole definition has loaded; a failure is shown by the application's
+// handler and the window opens all the same (the query then fails when it is opened).
+//
+// The preview button closes the query, writes the filter clause of the panel's filter
+// edits (host/FilterClause.h) into the query's fourth line, shows the query, opens it and
+// runs the report. It is disabled while its handler runs and while the report generates;
+// a press that arrives anyway is refused before the query is touched, since the report's
+// worker may be walking it. Closing the window while the handler runs cancels the run and
+// closes once the handler has returned; closing it while the report generates cancels the
+// run and waits for its worker first.
+//
+// User-interface thread only.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "host/FilterClause.h"
 #include "host/ReportPackage.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 
+class TADOConnection;
+class TADOQuery;
 class TLumbrel;
 
 class TForm1 : public TForm {
@@ -25,15 +45,50 @@ class TForm1 : public TForm {
   bool Getmem(std::string& text);
   TComponent* StringToComponent(const std::string& text, TComponent* target);
 
+  // Published handler of the preview button.
+  void BitBtn1Click(TObject* sender);
+  // Published OnPreview handler of Lumbrel1: the sender is the printer object of the run,
+  // shown in a new preview window.
+  void Lumbrel1Preview(TObject* sender);
+  // To be called when a run of Lumbrel1 has ended: the preview button follows the report
+  // again.
+  void ReportRunEnded(TObject* sender);
+  // The filter edits that Panel1 owns, in the order it owns them.
+  std::vector<TFilterEditValues> FilterEdits() const;
+  // The preview button's handler is running.
+  bool PreviewClickRunning() const { return inPreviewClick_; }
+
+  // Closing while the preview button's handler runs waits for it (false); otherwise a
+  // running report is cancelled and its worker waited for first.
+  bool CloseQuery() override;
+
   TPageControl* PageControl1() const;
   TPanel* Panel1() const;
   TBitBtn* BitBtn1() const;
   TLumbrel* Lumbrel1() const;
+  TADOConnection* ADOConnection1() const;
+  TADOQuery* ADOQuery1() const;
   const TReportPackage& Package() const { return package_; }
 
  protected:
   std::string WindowDefinition() const override;
+  void Loaded() override;
+  // Connects the database, then runs OnCreate.
+  void DoCreate() override;
 
  private:
+  void ConnectDatabase();
+  void RunPreview();
+  void EndPreviewClick();
+  bool ReportBusy() const;
+  void UpdatePreviewButton();
+  // As the report's own cancel does: both flags that its walk reads between records.
+  void CancelReportRun();
+
   TReportPackage package_;
+  bool connectWhenLoaded_ = false;
+  bool inPreviewClick_ = false;
+  bool closeAfterClick_ = false;
+  // Expires with the window: a close posted earlier finds it gone.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

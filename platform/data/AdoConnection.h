@@ -16,6 +16,7 @@
 // User-interface thread only (a query's rows, once fetched, may be read anywhere).
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/classes/Component.h"
 #include "platform/data/DataSnapshot.h"
@@ -42,6 +43,11 @@ class TADOConnection : public TComponent {
   bool Connected() const { return backend_ != nullptr; }
   // While loading, remembered for Loaded. Raises EDatabaseError when the connect fails.
   void SetConnected(bool value);
+  // While loading: takes back the connect that Loaded would make, and says whether the
+  // component text asked for one. A window whose own Loaded runs first takes it so that it
+  // can connect once everything has loaded: a connect that fails inside Loaded would keep
+  // the components after this one from finishing their loading.
+  bool TakeStreamedConnected() { return std::exchange(streamedConnected_, false); }
   void Open() { SetConnected(true); }
   void Close() { SetConnected(false); }
 

@@ -109,12 +109,15 @@ void TCustomForm::InitializeForm() {
   initialized_ = true;
   std::string def = WindowDefinition();
   if (!def.empty()) ReadComponentText(def, *this);
-  if (OnCreate) {
-    try {
-      OnCreate(this);
-    } catch (const std::exception& e) {
-      TApplication::Instance().HandleException(e);
-    }
+  DoCreate();
+}
+
+void TCustomForm::DoCreate() {
+  if (!OnCreate) return;
+  try {
+    OnCreate(this);
+  } catch (const std::exception& e) {
+    TApplication::Instance().HandleException(e);
   }
 }
 

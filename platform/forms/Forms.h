@@ -136,6 +136,10 @@ class TCustomForm : public TWinControl {
  protected:
   // The component text of this form's window definition; empty for a form without one.
   virtual std::string WindowDefinition() const { return {}; }
+  // Runs once the window definition is read: fires OnCreate, whose exception goes to the
+  // application's handler. A form that must act on its loaded components before OnCreate
+  // (where a failure cannot keep the others from finishing their loading) does it here.
+  virtual void DoCreate();
   QWidget* CreatePeer(QWidget* parentPeer) override;
   void UpdatePeer() override;
   virtual void DoClose(TCloseAction& action);

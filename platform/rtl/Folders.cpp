@@ -21,3 +21,9 @@ bool FileExists(const std::string& fileName) {
   struct stat st {};
   return !fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
+
+std::string ExtractFileExt(const std::string& fileName) {
+  const std::size_t dot = fileName.find_last_of("./");
+  if (dot == std::string::npos || fileName[dot] != '.') return {};
+  return fileName.substr(dot);
+}

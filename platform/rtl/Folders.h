@@ -9,3 +9,6 @@ std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& dir);
 // A file (not a folder) of that name exists.
 bool FileExists(const std::string& fileName);
+// The extension of a file name: from the last dot of its last part, dot included; empty
+// when that part has no dot (a dot in a folder's name is no extension).
+std::string ExtractFileExt(const std::string& fileName);

@@ -5,10 +5,12 @@
 #include "platform/classes/ComponentStreaming.h"
 #include "host/EditN.h"
 #include "host/Unit1.h"
+#include "platform/data/AdoQuery.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/rtl/CodePage.h"
 #include "tests/TestSupport.h"
+#include "tests/host/HostTestSupport.h"
 #include "tests/host/PackageWriter.h"
 
 namespace {
@@ -41,12 +43,6 @@ std::string Wide(std::initializer_list<char32_t> cps) {
 
 class Package : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    InitializeFormsModule();
-    InitializeVXExpr();
-    RegisterReportClasses();
-    StartLumbrelUnit();
-  }
   void SetUp() override {
     previous_ = SetMessageBoxHook([this](const std::string& text, const std::string&, unsigned) {
       messages.push_back(text);
@@ -75,6 +71,7 @@ class Package : public ::testing::Test {
 
  private:
   TTempDir dir_;
+  TEnvironmentScope connection_{"VX_CONNECTION", DemoDatabaseConnection()};
   TMessageBoxHook previous_;
 };
 
@@ -249,7 +246,12 @@ TEST_F(Package, TheBuiltInReportAndAReportMember) {
   EXPECT_EQ(report->Page().PaperSize(), TVXPaperSize::A4);
   EXPECT_EQ(report->Functions().Entry(2)->ExpressionText(), "''");
 
-  // Written and read back, the report is the same text.
+  EXPECT_EQ(report->OnPreview.MethodName, "Lumbrel1Preview");
+  EXPECT_EQ(report->DataSet(), plain->ADOQuery1());
+
+  // Written and read back, the report is the same text (without its preview handler, a
+  // method of the main window that a report of its own cannot bind).
+  report->OnPreview = {};
   const std::string text = WriteComponentText(*report);
   TLumbrel copy(nullptr);
   ReadComponentText(text, copy);

@@ -6,8 +6,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "output/VXPrntr.h"
@@ -151,6 +156,53 @@ inline void MakeDocument(TVXPrinter& p, int n) {
   }
   p.FinishDocument();
 }
+
+// A worker thread that makes the pages of a document, each with its marker, with a gate it
+// waits at before the page given (0: none).
+class TPageWorker {
+ public:
+  TPageWorker(TVXPrinter& p, int pages, int waitBefore = 0) : thread_([&p, pages, waitBefore, this] {
+      p.StartDocument();
+      for (int k = 1; k <= pages; ++k) {
+        if (k == waitBefore) {
+          AtGate = true;
+          std::unique_lock lock(mutex_);
+          opened_.wait(lock, [this] { return open_; });
+        }
+        p.NextPage();
+        DrawMarker(p, k);
+        p.AnnounceProgress(k * 100 / pages);
+      }
+      p.FinishDocument();
+    }) {}
+  ~TPageWorker() {
+    Open();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Waits (two seconds at most) until the worker stands at its gate.
+  bool WaitAtGate() {
+    for (int i = 0; i < 2000 && !AtGate; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return AtGate;
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+  // Lets the worker finish, waits for it and delivers what it posted.
+  void Join() {
+    Open();
+    thread_.join();
+    DeliverPosted();
+  }
+  std::atomic<bool> AtGate = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+  std::thread thread_;
+};
 
 inline bool IsDark(const QImage& img, int x, int y) {
   return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 80;

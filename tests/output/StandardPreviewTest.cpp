@@ -45,47 +45,6 @@ class TReportDouble : public TFakeClient, public TVXPrinterMaster {
   }
 };
 
-// A worker thread that makes the pages of a document, with a gate it waits at before the
-// page given (0: none).
-class TWorker {
- public:
-  TWorker(TVXPrinter& p, int pages, int waitBefore = 0) : thread_([&p, pages, waitBefore, this] {
-      p.StartDocument();
-      for (int k = 1; k <= pages; ++k) {
-        if (k == waitBefore) {
-          AtGate = true;
-          std::unique_lock lock(mutex_);
-          opened_.wait(lock, [this] { return open_; });
-        }
-        p.NextPage();
-        DrawMarker(p, k);
-        p.AnnounceProgress(k * 100 / pages);
-      }
-      p.FinishDocument();
-    }) {}
-  ~TWorker() {
-    Open();
-    if (thread_.joinable()) thread_.join();
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    opened_.notify_all();
-  }
-  void Join() {
-    Open();
-    thread_.join();
-    DeliverPosted();
-  }
-  std::atomic<bool> AtGate = false;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-  std::thread thread_;
-};
-
 class StandardPreview : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -252,10 +211,9 @@ TEST_F(StandardPreview, TheCaptionIsThePrinterObjectsTitleWhenItHasOne) {
 TEST_F(StandardPreview, ButtonsAndStatusFollowTheRunAsTheWorkerFillsThePages) {
   printer.OnPrinterSetup.Handler = [](TObject*) {};
   TVXStandardPreview* w = Open(&printer);
-  TWorker worker(printer, 3, 3);
+  TPageWorker worker(printer, 3, 3);
   // Waiting before page 3: page 1 stored, page 2 still being drawn.
-  for (int i = 0; i < 2000 && !worker.AtGate; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(worker.AtGate);
+  ASSERT_TRUE(worker.WaitAtGate());
   DeliverPosted();
   EXPECT_EQ(Status(*w, 1), "Page 1 of 2");
   EXPECT_TRUE(w->VXPreview->PageImage()->PageShown());
@@ -280,7 +238,7 @@ TEST_F(StandardPreview, ButtonsAndStatusFollowTheRunAsTheWorkerFillsThePages) {
 
 TEST_F(StandardPreview, TheKeyTableWithShiftExactlyCtrl) {
   TVXStandardPreview* w = Open(&printer);
-  TWorker(printer, 6).Join();
+  TPageWorker(printer, 6).Join();
   const auto none = Qt::NoModifier;
   const auto ctrl = Qt::ControlModifier;
   const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
@@ -436,7 +394,7 @@ TEST_F(StandardPreview, AFilterIsFreedAlsoWhenTheExportRaises) {
 TEST_F(StandardPreview, LoadingASavedReportShowsItsFirstPageOrChangesNothing) {
   printer.OnPrinterSetup.Handler = [](TObject*) {};
   TVXStandardPreview* w = Open(&printer);
-  TWorker(printer, 4).Join();
+  TPageWorker(printer, 4).Join();
   w->VXPreview->SetPageNumber(3);
   w->ShowPageStatus();
   const std::string good = SavedReport(2, "good.vxp");

@@ -1,0 +1,252 @@
+// The main window on the demo database: its connection and query as the definition sets
+// them, connections that fail (also with a marker password, and a setting file others may
+// read), the filter-clause table under UTF-8 and Big5, and the preview button's states,
+// refusals and closing.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "engine/Lumbrel.h"
+#include "host/EditN.h"
+#include "platform/classes/Thread.h"
+#include "platform/data/AdoQuery.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/rtl/CodePage.h"
+#include "tests/host/FilterCases.h"
+#include "tests/output/PrinterTestSupport.h"
+
+namespace {
+
+constexpr const char* kMarker = "vx-Marker;pw}7Q";
+
+// A loopback port that nobody listens on.
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+// Every text a control of the window shows.
+void CollectTexts(const TComponent& c, std::vector<std::string>& out) {
+  if (auto* control = dynamic_cast<const TControl*>(&c)) out.push_back(control->Text());
+  for (TComponent* child : c.Components()) CollectTexts(*child, out);
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  TMainWindowFixture fixture;
+};
+
+TEST_F(MainWindow, TheConnectionAndTheQueryOfItsDefinition) {
+  TForm1& form = fixture.Open(DemoDatabaseConnection());
+  EXPECT_TRUE(fixture.Boxes.empty());
+  TADOConnection* connection = form.ADOConnection1();
+  ASSERT_NE(connection, nullptr);
+  EXPECT_TRUE(connection->Connected()) << "connected once the window has loaded";
+  EXPECT_FALSE(connection->LoginPrompt());
+  EXPECT_EQ(connection->Provider(), "SQLOLEDB.1");
+  EXPECT_EQ(connection->ConnectionTimeout(), 15);
+  EXPECT_EQ(connection->ConnectionString(), DemoDatabaseConnection()) << "the installation's";
+  TADOQuery* query = form.ADOQuery1();
+  ASSERT_NE(query, nullptr);
+  EXPECT_FALSE(query->IsLoading()) << "the query finished its loading";
+  EXPECT_EQ(query->Connection(), connection);
+  EXPECT_EQ(query->CursorType(), TCursorType::ctStatic);
+  ASSERT_EQ(query->SQL().Count(), 4);
+  EXPECT_EQ(query->SQL()[0], "select *");
+  EXPECT_EQ(query->SQL()[1], "from dept");
+  EXPECT_EQ(query->SQL()[2], "where 1>0");
+  EXPECT_EQ(query->SQL()[3], "") << "the empty fourth line survives reading";
+  EXPECT_FALSE(query->Active());
+  EXPECT_EQ(form.BitBtn1()->OnClick.MethodName, "BitBtn1Click");
+  EXPECT_EQ(form.Lumbrel1()->OnPreview.MethodName, "Lumbrel1Preview");
+  EXPECT_EQ(form.Lumbrel1()->DataSet(), query);
+  EXPECT_TRUE(form.BitBtn1()->Enabled());
+
+  fixture.PressPreview();
+  ASSERT_EQ(fixture.Boxes.size(), 1u);
+  EXPECT_EQ(fixture.Boxes[0], "select *\r\nfrom dept\r\nwhere 1>0\r\n\r\n") << "no filter edits, no package";
+  EXPECT_TRUE(query->Active());
+  EXPECT_EQ(query->RecordCount(), 80);
+}
+
+TEST_F(MainWindow, AFailedConnectIsShownAndTheWindowOpensAnyway) {
+  struct Case {
+    const char* Name;
+    std::string Connection;
+    const char* Shows;
+  };
+  const std::string password = QuoteConnectionValue(kMarker);
+  const Case cases[] = {
+      {"a missing SQLite file", "Provider=SQLite;Data Source=" + fixture.Dir().File("missing.db"), "open"},
+      {"SQL Server on a closed port",
+       "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=report;Password=" + password +
+           ";Initial Catalog=dept;Data Source=127.0.0.1," + std::to_string(ClosedPort()),
+       "Unable to connect"},
+      {"PostgreSQL on a closed port",
+       "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(ClosedPort()) +
+           ";Initial Catalog=dept;User ID=report;Password=" + password,
+       ""},
+      {"a connection string that does not parse", "Provider=SQLite;Password=\"" + std::string(kMarker), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fixture.Boxes.clear();
+    TForm1& form = fixture.Open(c.Connection);
+    ASSERT_EQ(fixture.Boxes.size(), 1u) << "the failure, once";
+    EXPECT_NE(fixture.Boxes[0].find(c.Shows), std::string::npos) << fixture.Boxes[0];
+    EXPECT_FALSE(form.ADOConnection1()->Connected());
+    EXPECT_FALSE(form.ADOQuery1()->IsLoading()) << "the query finished its loading all the same";
+    EXPECT_EQ(form.PageControl1()->ActivePageIndex(), 0) << "FormCreate ran";
+
+    // The query fails when the button opens it, and says so.
+    fixture.PressPreview();
+    ASSERT_EQ(fixture.Boxes.size(), 3u);
+    EXPECT_FALSE(form.ADOQuery1()->Active());
+
+    std::vector<std::string> texts;
+    CollectTexts(form, texts);
+    texts.insert(texts.end(), fixture.Boxes.begin(), fixture.Boxes.end());
+    for (const std::string& t : texts) EXPECT_EQ(t.find("Marker"), std::string::npos) << t;
+  }
+}
+
+TEST_F(MainWindow, ASettingFileOthersMayReadIsRefusedByItsName) {
+  const std::string file = fixture.Dir().File("config/vxreport/connection");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  WriteFileBytes(file, "Provider=SQLite;Password=" + QuoteConnectionValue(kMarker) + ";Data Source=" +
+                           std::string(VX_PROGRAM_DIR) + "/demo.db\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  TForm1& form = fixture.Open(std::nullopt);
+  ASSERT_EQ(fixture.Boxes.size(), 1u);
+  EXPECT_NE(fixture.Boxes[0].find(file), std::string::npos) << fixture.Boxes[0];
+  EXPECT_EQ(fixture.Boxes[0].find("Marker"), std::string::npos) << fixture.Boxes[0];
+  EXPECT_EQ(form.ADOConnection1()->ConnectionString(), "") << "nothing of it was taken";
+  fixture.PressPreview();
+  ASSERT_EQ(fixture.Boxes.size(), 3u);
+  EXPECT_EQ(fixture.Boxes[2], "Missing Connection or ConnectionString.");
+
+  // Made the user's own alone, it is taken.
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  fixture.Boxes.clear();
+  TForm1& again = fixture.Open(std::nullopt);
+  EXPECT_TRUE(fixture.Boxes.empty()) << fixture.Boxes.front();
+  EXPECT_TRUE(again.ADOConnection1()->Connected());
+}
+
+TEST_F(MainWindow, TheFilterTableOnSqliteUnderUtf8AndBig5) {
+  for (const char* codePage : {"UTF-8", "BIG5"}) {
+    SCOPED_TRACE(codePage);
+    TCodePageScope scope(codePage);
+    fixture.Open(DemoDatabaseConnection());
+    CheckFilterCases(fixture, false);
+    fixture.Close();
+  }
+}
+
+TEST_F(MainWindow, ThePreviewButtonWaitsForItsHandlerAndForTheReport) {
+  TForm1& form = fixture.Open(DemoDatabaseConnection());
+  TADOQuery* query = form.ADOQuery1();
+  TLumbrel* report = form.Lumbrel1();
+  SetFilterEdits(form, {{"DEPT_NO", TOperationN::OnEqual, "104"}});
+
+  // While the handler runs (its box is up) the button is disabled and a second press is
+  // refused before the query is touched. The run the handler starts leaves the report busy.
+  bool disabledMeanwhile = false;
+  int boxes = 0;
+  fixture.WhileBoxIsUp = [&](const std::string&) {
+    if (++boxes > 1) return;
+    disabledMeanwhile = !form.BitBtn1()->Enabled() && form.PreviewClickRunning();
+    fixture.PressPreview();
+    report->Run().Idle = false;
+  };
+  fixture.PressPreview();
+  EXPECT_TRUE(disabledMeanwhile);
+  EXPECT_EQ(fixture.Boxes.size(), 1u) << "the second press showed nothing";
+  EXPECT_EQ(QueriedDepartments(form), std::vector<std::string>{"104"});
+  EXPECT_FALSE(form.BitBtn1()->Enabled()) << "the report is busy";
+
+  // A press while the report generates leaves the query as its worker walks it.
+  SetFilterEdits(form, {{"DEPT_NO", TOperationN::OnEqual, "105"}});
+  fixture.PressPreview();
+  EXPECT_EQ(fixture.Boxes.size(), 1u);
+  EXPECT_TRUE(query->Active());
+  EXPECT_EQ(query->SQL()[3], "and DEPT_NO = '104'");
+
+  // The run's end brings the button back.
+  report->Run().Idle = true;
+  form.ReportRunEnded(nullptr);
+  EXPECT_TRUE(form.BitBtn1()->Enabled());
+  fixture.PressPreview();
+  EXPECT_EQ(QueriedDepartments(form), std::vector<std::string>{"105"});
+}
+
+TEST_F(MainWindow, ClosingWhileTheHandlerRunsCancelsAndClosesAfterIt) {
+  TForm1& form = fixture.Open(DemoDatabaseConnection());
+  TLumbrel* report = form.Lumbrel1();
+  TVXPrinter printer;
+  report->SetPrinterObject(&printer);
+  int closes = 0;
+  form.OnClose.Handler = [&](TObject*, TCloseAction&) { ++closes; };
+  fixture.WhileBoxIsUp = [&](const std::string&) {
+    report->Run().Idle = false;  // the handler's run is going
+    form.Close();
+    EXPECT_EQ(closes, 0) << "not while the handler runs";
+  };
+  fixture.PressPreview();
+  EXPECT_TRUE(report->Run().CancelRequested.load()) << "the run was asked to stop";
+  EXPECT_TRUE(printer.CancelRequested());
+  EXPECT_FALSE(form.ADOQuery1()->Active()) << "nothing more was started";
+  EXPECT_EQ(closes, 0) << "the close comes after the click";
+  report->Run().Idle = true;
+  printer_test::DeliverPosted();
+  EXPECT_EQ(closes, 1);
+  report->SetPrinterObject(nullptr);
+}
+
+// A report worker as far as closing sees it: it walks until the report's cancel (or ten
+// seconds have passed, so that a close that does not cancel fails rather than hangs).
+class TWalkingWorker : public TThread {
+ public:
+  explicit TWalkingWorker(TLumbrel& report) : report_(report) {}
+  std::atomic<bool> Walking = false;
+
+ protected:
+  void Execute() override {
+    Walking = true;
+    for (int i = 0; i < 10000 && !report_.Run().CancelRequested.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  TLumbrel& report_;
+};
+
+TEST_F(MainWindow, ClosingWhileTheReportGeneratesCancelsItAndWaitsForItsWorker) {
+  TForm1& form = fixture.Open(DemoDatabaseConnection());
+  TLumbrel* report = form.Lumbrel1();
+  fixture.PressPreview();
+  report->Run().Idle = false;
+  TWalkingWorker worker(*report);
+  worker.Start();
+  while (!worker.Walking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool finishedWhenClosing = false;
+  form.OnClose.Handler = [&](TObject*, TCloseAction&) { finishedWhenClosing = worker.Finished(); };
+  form.Close();
+  EXPECT_TRUE(finishedWhenClosing) << "the worker had stopped and was joined before the window closed";
+  report->Run().Idle = true;
+}
+
+}  // namespace
