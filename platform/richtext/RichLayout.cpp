@@ -93,6 +93,7 @@ TRichLayout::TRichLayout(const TRichDocument& document) : doc_(document) {
     starts_.push_back(pos);
     pos += static_cast<int>(p.Text.size()) + 1;
   }
+  textLength_ = doc_.TextLength();
   paragraphs_.resize(doc_.Paragraphs.size());
 }
 
@@ -327,9 +328,8 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
 
 int TRichLayout::Format(const TFormatRange& range, bool render) {
   if (!range.Canvas || doc_.Paragraphs.empty()) return -1;
-  const int total = doc_.TextLength();
   const int first = std::max(0, range.First);
-  if (first >= total) return -1;
+  if (first >= textLength_) return -1;
   dpiX_ = range.Canvas->PixelsPerInchX();
   dpiY_ = range.Canvas->PixelsPerInchY();
   if (dpiX_ <= 0 || dpiY_ <= 0) return -1;

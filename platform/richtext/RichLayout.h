@@ -58,6 +58,7 @@ class TRichLayout {
 
   const TRichDocument& doc_;
   std::vector<int> starts_;  // each paragraph's first position
+  int textLength_ = 0;       // the document's, counted once: a page formats in what it places
   std::vector<std::unique_ptr<TParagraphLayout>> paragraphs_;
   // The lines a paragraph keeps hold for one width and resolution; another one starts a
   // new generation, and each paragraph forgets its lines when it meets it.
