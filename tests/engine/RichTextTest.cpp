@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Dpi, SampleOnAStretchingBand,
 // What does not continue: the text that fits is printed, the rest cut, the frame drawn on
 // a drawing run; the printable counts as finished.
 TEST(RichText, WhatFitsWhereItDoesNotContinue) {
-  enum class TPlace { Detail, Report, PageFooter, PageFooterChild };
+  enum class TPlace { Detail, PageFooter, PageFooterChild };
   struct Row {
     const char* name;
     TPlace place;
@@ -172,7 +172,6 @@ TEST(RichText, WhatFitsWhereItDoesNotContinue) {
   const Texts firstLine = {"Left ", "bold", " and ", "italic", "."};
   const Row rows[] = {
       {"WithoutAutoStretch", TPlace::Detail, false, true, false, firstLine, 4},
-      {"OnTheReportItself", TPlace::Report, true, true, false, firstLine, 4},
       {"OnAPageFooter", TPlace::PageFooter, true, true, false, firstLine, 4},
       {"OnAPageFootersChild", TPlace::PageFooterChild, true, true, false, firstLine, 4},
       {"ExportRunDrawsTheTextOnly", TPlace::Detail, false, false, false, firstLine, 0},
@@ -186,7 +185,6 @@ TEST(RichText, WhatFitsWhereItDoesNotContinue) {
     TVXBand* detail = report.Band(TVXBandType::rbDetail, "Detail", 100);
     TVXBand* footer = report.Band(TVXBandType::rbPageFooter, "Footer", 100);
     TWinControl* parent = detail;
-    if (row.place == TPlace::Report) parent = &report;
     if (row.place == TPlace::PageFooter) parent = footer;
     if (row.place == TPlace::PageFooterChild) {
       footer->SetHasChild(true);
@@ -201,7 +199,6 @@ TEST(RichText, WhatFitsWhereItDoesNotContinue) {
     r.Begin();
     report.Run().DrawOutput = row.drawOutput;
     report.OutputBand(detail);
-    if (row.place == TPlace::Report) rich->PrintAt(0, 0);
     report.End();
     EXPECT_EQ(report.Events, (Texts{"page 1"})) << row.name;
     EXPECT_TRUE(rich->OutputComplete()) << row.name;
@@ -214,6 +211,21 @@ TEST(RichText, WhatFitsWhereItDoesNotContinue) {
     for (const TStyledText& t : page.Texts) EXPECT_EQ(t.Options, 0u) << row.name << ": nothing clipped";
     EXPECT_EQ(PrintableStrips(page.Records), row.frameStrips) << row.name;
   }
+}
+
+// A rich text placed on the report itself has no band to grow: it is cut and framed.
+TEST(RichText, OnTheReportItselfItNeverStretches) {
+  TCodePageScope utf8("UTF-8");
+  TRecordedPage page(96, 2100, 2970);
+  auto* rich = PlaceOn<TVXRichText>(page.Report(), 100, 20, 1500, 50);
+  rich->Lines().SetText(Sample());
+  rich->SetAutoStretch(true);
+  FrameAllSides(*rich);
+  PrintOnce(*rich, 0, 0);
+  EXPECT_TRUE(rich->OutputComplete());
+  page.Finish();
+  EXPECT_EQ(TextsOf(StyledTexts(page.Records())), (Texts{"Left ", "bold", " and ", "italic", "."}));
+  EXPECT_EQ(PrintableStrips(page.Records()), 4);
 }
 
 // A 1,000-point line is taller than any page. Where it starts on a page of its own it is
