@@ -13,15 +13,13 @@
 #include <thread>
 
 #include "bench/BenchMemory.h"
+#include "bench/EngineBenchMain.h"
 #include "bench/BenchReport.h"
+#include "bench/PagingReport.h"
 #include "engine/Lumbrel.h"
 #include "engine/VXCtrls.h"
 #include "output/Printer.h"
 #include "platform/data/DataSet.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/Forms.h"
-#include "platform/graphics/Screen.h"
-#include "platform/printing/PrinterDriver.h"
 
 namespace {
 
@@ -46,56 +44,9 @@ std::shared_ptr<const TDataSnapshot> Departments(int rows) {
 }
 
 // Pages of a fixed room, one column; page header and footer as a generation prints them.
-class TPagingReport : public TLumbrel {
+class TPagingReport : public bench_paging::TPagingReport {
  public:
-  TPagingReport() : TLumbrel(nullptr) {}
-  TVXPrinter Printer;
-
-  int SpaceLeft() override { return Run().Idle || Run().CursorY < 0 ? 0 : kRoom - Run().CursorY; }
-  void NextColumn() override { StartPage(); }
-  void StartPage() override {
-    TVXRunState& run = Run();
-    if (run.PageCounter > 0) {
-      run.CursorY = kRoom;
-      OutputBand(BandAt(6));
-    }
-    ++run.PageCounter;
-    Printer.NextPage();
-    run.CursorY = 0;
-    run.Column = 1;
-    run.StartingPageOrColumn = run.FreshColumn = true;
-    OutputBand(BandAt(2));
-    run.StartingPageOrColumn = false;
-    MainController().ReprintGroupHeaders();
-  }
-  void Walk() {
-    TVXRunState& run = Run();
-    run.Idle = false;
-    run.PageCounter = 0;
-    run.CursorY = -1;
-    run.Column = 1;
-    run.RunDataSets = std::make_unique<TVXDataSetList>();
-    SetUnits(TVXUnit::Native);
-    SetPrinterObject(&Printer);
-    Printer.StartDocument();
-    AttachChildren();
-    MainController().LinkDependents();
-    Functions().AssignDataSets(run.RunDataSets.get());
-    Functions().CompileAll();
-    MainController().PrepareRun();
-    PreparePrintables(*this);
-    RunMainController();
-    run.CursorY = kRoom;
-    OutputBand(BandAt(6));
-    UnpreparePrintables(*this);
-    MainController().FinishRun();
-    Functions().ReleaseAll();
-    Functions().AssignDataSets(nullptr);
-    Printer.FinishDocument();
-    SetUnits(TVXUnit::MM);
-    run.RunDataSets.reset();
-    run.Idle = true;
-  }
+  TPagingReport() : bench_paging::TPagingReport(kRoom) {}
 };
 
 class TFramed : public TVXPrintable {
@@ -269,20 +220,6 @@ class TRatioReporter : public bench_report::TTimeKeepingReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  TApplication::Instance().Initialize();
-  InitializeFormsModule();
-  SetScreenPixelsPerInch(96);
-  SetPrinterDriver(std::make_unique<TNoPrinterDriver>());
-  InitializeVXExpr();
-  StartLumbrelUnit();
-  SetMeasureIsUS(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  StopLumbrelUnit();
-  FinalizeVXExpr();
-  return 0;
+  return bench_engine::RunEngineBenchmarks(argc, argv, reporter);
 }

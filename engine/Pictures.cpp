@@ -161,13 +161,6 @@ TVXDBImage::TVXDBImage(TComponent* owner) : TVXPrintable(owner) {
 
 TVXDBImage::~TVXDBImage() = default;
 
-void TVXDBImage::SetDataSet(TDataSet* v) {
-  if (v == dataSet_) return;
-  dataSet_ = v;
-  sourceField_ = nullptr;
-  if (v) v->FreeNotification(this);
-}
-
 void TVXDBImage::SetCenter(bool v) {
   if (v == center_) return;
   center_ = v;
@@ -182,35 +175,27 @@ void TVXDBImage::SetStretch(bool v) {
 
 void TVXDBImage::Notification(TComponent* component, TOperation operation) {
   TVXPrintable::Notification(component, operation);
-  if (operation == TOperation::Remove && component == dataSet_) {
-    dataSet_ = nullptr;
-    sourceField_ = nullptr;
-  }
-}
-
-void TVXDBImage::FindSourceField() {
-  sourceField_ = dataSet_ ? dataSet_->FindField(dataField_) : nullptr;
-  sourceFieldsVersion_ = dataSet_ ? dataSet_->FieldsVersion() : 0;
+  if (operation == TOperation::Remove) field_.Forget(component);
 }
 
 void TVXDBImage::BeginOutput() {
   TVXPrintable::BeginOutput();
-  FindSourceField();
+  field_.Find();
 }
 
 void TVXDBImage::EndOutput() {
-  sourceField_ = nullptr;
+  field_.Release();
   TVXPrintable::EndOutput();
 }
 
 void TVXDBImage::PrintAt(int x, int y) {
   TVXPrinter* printer = OutputPrinter();
   if (!printer || !printer->PageCanvas()) return;
-  if (dataSet_ && dataSet_->FieldsVersion() != sourceFieldsVersion_) FindSourceField();
+  TField* field = field_.Current();
   TCanvas& canvas = *printer->PageCanvas();
   canvas.Brush().SetStyle(TBrushStyle::bsSolid);
   canvas.Brush().SetColor(Color());
-  if (const auto* blob = dynamic_cast<const TBlobField*>(sourceField_)) {
+  if (const auto* blob = dynamic_cast<const TBlobField*>(field)) {
     TPicture picture;
     picture.LoadFromBlob(blob->AsString());
     const TGraphic* graphic = picture.Graphic();
@@ -233,7 +218,7 @@ void TVXDBImage::PaintDesign(TCanvas& canvas) {
   canvas.Brush().SetStyle(TBrushStyle::bsSolid);
   canvas.Brush().SetColor(Color());
   canvas.FillRect(Rect(0, 0, w, h));
-  const TField* field = dataSet_ ? dataSet_->FindField(dataField_) : nullptr;
+  const TField* field = DataSet() ? DataSet()->FindField(DataField()) : nullptr;
   const std::string caption = "(" + (field ? field->FieldName() : Name()) + ")";
   canvas.SetFont(Font());
   const TSize extent = canvas.TextExtent(caption);

@@ -14,11 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/FieldLink.h"
 #include "engine/Printables.h"
 #include "platform/graphics/Picture.h"
-
-class TDataSet;
-class TField;
 
 // Draws the bitmap stretched into rect through its device-independent form in its own
 // colour format; a bitmap that is not monochrome is stretched COLORONCOLOR (a monochrome
@@ -75,11 +73,11 @@ class TVXDBImage : public TVXPrintable {
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
 
-  TDataSet* DataSet() const { return dataSet_; }
+  TDataSet* DataSet() const { return field_.DataSet(); }
   // Referenced with free notification: the printable forgets a data set that goes.
-  void SetDataSet(TDataSet* v);
-  const std::string& DataField() const { return dataField_; }
-  void SetDataField(const std::string& v) { dataField_ = v; }
+  void SetDataSet(TDataSet* v) { field_.SetDataSet(v); }
+  const std::string& DataField() const { return field_.DataField(); }
+  void SetDataField(const std::string& v) { field_.SetDataField(v); }
   bool Center() const { return center_; }
   void SetCenter(bool v);
   bool Stretch() const { return stretch_; }
@@ -88,7 +86,7 @@ class TVXDBImage : public TVXPrintable {
   // The field DataField names, found at BeginOutput and again whenever the data set has
   // made its fields anew since (a query reopened for every master record frees the old
   // ones); none outside a run, without a data set, or when it has no such field.
-  TField* SourceField() const { return sourceField_; }
+  TField* SourceField() const { return field_.SourceField(); }
 
   void BeginOutput() override;
   void PrintAt(int x, int y) override;
@@ -100,12 +98,7 @@ class TVXDBImage : public TVXPrintable {
   void PaintDesign(TCanvas& canvas) override;
 
  private:
-  void FindSourceField();
-
-  TDataSet* dataSet_ = nullptr;
-  std::string dataField_;
+  TVXFieldLink field_{*this};
   bool center_ = true;
   bool stretch_ = false;
-  TField* sourceField_ = nullptr;
-  std::uint64_t sourceFieldsVersion_ = 0;
 };

@@ -2,4 +2,5 @@
 // Unit VXCtrls: the printables, everything printed on a band or on the report page.
 #include "engine/Pictures.h"
 #include "engine/Printables.h"
+#include "engine/RichText.h"
 #include "engine/Shape.h"

@@ -41,11 +41,19 @@ struct TRichLayout::TLine {
   int Paragraph = 0;
   int Start = 0;  // offsets in the paragraph's text: [Start, End)
   int End = 0;
-  int Left = 0;   // device units: where the line may begin and how wide it may be
-  int Width = 0;
+  int Left = 0;   // device units from the area's left edge: where the line may begin
+  int Width = 0;  // and how wide it may be
   int Ascent = 0;
   int Descent = 0;
   bool EndsParagraph = false;  // the paragraph's last line, or one ended by a line break
+};
+
+// What the layout learnt about one paragraph: the flags of its positions, and its lines
+// from its start on, in order, as long as they are of the current lines generation.
+struct TRichLayout::TParagraphLayout {
+  std::vector<std::uint8_t> Breaks;
+  std::vector<TLine> Lines;
+  int LinesGeneration = 0;
 };
 
 // Draws lines on a canvas and gives the canvas back as it was: alignment, background mode
@@ -85,27 +93,30 @@ TRichLayout::TRichLayout(const TRichDocument& document) : doc_(document) {
     starts_.push_back(pos);
     pos += static_cast<int>(p.Text.size()) + 1;
   }
-  breaks_.resize(doc_.Paragraphs.size());
+  textLength_ = doc_.TextLength();
+  paragraphs_.resize(doc_.Paragraphs.size());
 }
 
 TRichLayout::~TRichLayout() = default;
 
-const std::vector<std::uint8_t>& TRichLayout::Breaks(int paragraph) {
-  auto& slot = breaks_[static_cast<std::size_t>(paragraph)];
+TRichLayout::TParagraphLayout& TRichLayout::ParagraphLayout(int paragraph) {
+  auto& slot = paragraphs_[static_cast<std::size_t>(paragraph)];
   if (slot) return *slot;
   const std::u16string& text = doc_.Paragraphs[static_cast<std::size_t>(paragraph)].Text;
-  auto flags = std::make_unique<std::vector<std::uint8_t>>(text.size() + 1, 0);
+  slot = std::make_unique<TParagraphLayout>();
+  std::vector<std::uint8_t>& flags = slot->Breaks;
+  flags.assign(text.size() + 1, 0);
   const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   QTextBoundaryFinder lines(QTextBoundaryFinder::Line, q);
   for (qsizetype p = lines.toNextBoundary(); p >= 0 && p <= q.size(); p = lines.toNextBoundary()) {
     const auto reasons = lines.boundaryReasons();
-    if (reasons & QTextBoundaryFinder::BreakOpportunity) (*flags)[static_cast<std::size_t>(p)] |= kLineBreak;
-    if (reasons & QTextBoundaryFinder::MandatoryBreak) (*flags)[static_cast<std::size_t>(p)] |= kMandatory;
+    if (reasons & QTextBoundaryFinder::BreakOpportunity) flags[static_cast<std::size_t>(p)] |= kLineBreak;
+    if (reasons & QTextBoundaryFinder::MandatoryBreak) flags[static_cast<std::size_t>(p)] |= kMandatory;
   }
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, q);
   for (qsizetype p = characters.toNextBoundary(); p >= 0 && p <= q.size(); p = characters.toNextBoundary())
-    (*flags)[static_cast<std::size_t>(p)] |= kCharacter;
-  slot = std::move(flags);
+    flags[static_cast<std::size_t>(p)] |= kCharacter;
+  slot->LinesGeneration = linesGeneration_;
   return *slot;
 }
 
@@ -136,17 +147,34 @@ const TRichLayout::TFormatFont& TRichLayout::FontOf(int format) {
   return *slot;
 }
 
-TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, const TRect& area) {
+TRichLayout::TLine TRichLayout::LineAt(int paragraph, int start, int width) {
+  TParagraphLayout& layout = ParagraphLayout(paragraph);
+  if (layout.LinesGeneration != linesGeneration_) {
+    layout.Lines.clear();
+    layout.LinesGeneration = linesGeneration_;
+  }
+  std::vector<TLine>& lines = layout.Lines;
+  const auto at = std::lower_bound(lines.begin(), lines.end(), start,
+                                   [](const TLine& line, int s) { return line.Start < s; });
+  if (at != lines.end() && at->Start == start) return *at;
+  TLine line = NextLine(paragraph, start, width);
+  // Only the paragraph's lines in order are kept: a start that is no line start of this
+  // width (an answer of another width) is laid out each time.
+  if (start == (lines.empty() ? 0 : lines.back().End) && (lines.empty() || line.End > start)) lines.push_back(line);
+  return line;
+}
+
+TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, int areaWidth) {
   const TRichParagraph& p = doc_.Paragraphs[static_cast<std::size_t>(paragraph)];
   const std::u16string& text = p.Text;
   const int length = static_cast<int>(text.size());
-  const std::vector<std::uint8_t>& flags = Breaks(paragraph);
+  const std::vector<std::uint8_t>& flags = ParagraphLayout(paragraph).Breaks;
 
   TLine line;
   line.Paragraph = paragraph;
   line.Start = start;
-  line.Left = area.Left + TwipsToDevice(p.Format.LeftIndent + (start == 0 ? p.Format.FirstIndent : 0), dpiX_);
-  const int right = area.Right - TwipsToDevice(p.Format.RightIndent, dpiX_);
+  line.Left = TwipsToDevice(p.Format.LeftIndent + (start == 0 ? p.Format.FirstIndent : 0), dpiX_);
+  const int right = areaWidth - TwipsToDevice(p.Format.RightIndent, dpiX_);
   line.Width = right - line.Left;
   const double tab = std::max(1, TwipsToDevice(kDefaultTabTwips, dpiX_));
 
@@ -169,7 +197,7 @@ TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, const TRect& 
     const char16_t c = text[static_cast<std::size_t>(i)];
     double w = 0;
     if (c == u'\t') {
-      const double at = line.Left + x - area.Left;
+      const double at = line.Left + x;
       w = (std::floor(at / tab) + 1) * tab - at;
     } else if (c != u'\v') {
       if (fontRun != static_cast<int>(run)) {
@@ -245,7 +273,7 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
       if (text[static_cast<std::size_t>(i)] == u' ') ++spaces;
   }
   const bool hasTabs = std::any_of(pieces.begin(), pieces.end(), [](const TPiece& x) { return x.Format < 0; });
-  double x = line.Left;
+  double x = areaLeft + line.Left;
   double extraPerSpace = 0;
   const double slack = line.Width - natural;
   if (!hasTabs && slack > 0) {
@@ -300,14 +328,20 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
 
 int TRichLayout::Format(const TFormatRange& range, bool render) {
   if (!range.Canvas || doc_.Paragraphs.empty()) return -1;
-  const int total = doc_.TextLength();
   const int first = std::max(0, range.First);
-  if (first >= total) return -1;
+  if (first >= textLength_) return -1;
   dpiX_ = range.Canvas->PixelsPerInchX();
   dpiY_ = range.Canvas->PixelsPerInchY();
   if (dpiX_ <= 0 || dpiY_ <= 0) return -1;
   const TRect area{TwipsToDevice(range.Rect.Left, dpiX_), TwipsToDevice(range.Rect.Top, dpiY_),
                    TwipsToDevice(range.Rect.Right, dpiX_), TwipsToDevice(range.Rect.Bottom, dpiY_)};
+  const int width = area.Right - area.Left;
+  if (width != linesWidth_ || dpiX_ != linesDpiX_ || dpiY_ != linesDpiY_) {
+    ++linesGeneration_;
+    linesWidth_ = width;
+    linesDpiX_ = dpiX_;
+    linesDpiY_ = dpiY_;
+  }
 
   // The paragraph holding First; the position of a paragraph's end is its successor's start.
   std::size_t para = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), first) - starts_.begin() - 1);
@@ -327,7 +361,7 @@ int TRichLayout::Format(const TFormatRange& range, bool render) {
     if (offset == 0) y += TwipsToDevice(p.Format.SpaceBefore, dpiY_);
     int start = offset;
     do {
-      const TLine line = NextLine(static_cast<int>(para), start, area);
+      const TLine line = LineAt(static_cast<int>(para), start, width);
       const int height = line.Ascent + line.Descent;
       const bool fits = y + height <= area.Bottom;
       if (!fits && (placed || !range.PlaceFirstLine)) return starts_[para] + start;

@@ -8,8 +8,10 @@
 //
 // Used on whichever thread formats (a threaded preview's worker). The layout borrows the
 // document, which must neither change nor go while the layout is used. It keeps what it
-// learnt about each paragraph (break positions), so formatting page after page from the
-// position the last call answered costs what is laid out, not what lies before it.
+// learnt about each paragraph (break positions, and the lines at the width and resolution
+// last formatted), so formatting page after page from the position the last call answered
+// costs what is laid out, not what lies before it, and measuring the same text into taller
+// and taller rectangles lays every line out once.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,16 +46,26 @@ class TRichLayout {
 
  private:
   struct TLine;
+  struct TParagraphLayout;
   struct TFormatFont;
   class TRenderer;
-  const std::vector<std::uint8_t>& Breaks(int paragraph);
+  TParagraphLayout& ParagraphLayout(int paragraph);
   const TFormatFont& FontOf(int format);
-  TLine NextLine(int paragraph, int start, const TRect& area);
+  // The line from start on at the area's width: the one learnt before, else laid out.
+  TLine LineAt(int paragraph, int start, int width);
+  TLine NextLine(int paragraph, int start, int width);
   void Draw(TRenderer& renderer, const TLine& line, int areaLeft, int top, const TRect* clip);
 
   const TRichDocument& doc_;
   std::vector<int> starts_;  // each paragraph's first position
-  std::vector<std::unique_ptr<std::vector<std::uint8_t>>> breaks_;
+  int textLength_ = 0;       // the document's, counted once: a page formats in what it places
+  std::vector<std::unique_ptr<TParagraphLayout>> paragraphs_;
+  // The lines a paragraph keeps hold for one width and resolution; another one starts a
+  // new generation, and each paragraph forgets its lines when it meets it.
+  int linesGeneration_ = 0;
+  int linesWidth_ = -1;
+  int linesDpiX_ = 0;
+  int linesDpiY_ = 0;
   std::vector<std::unique_ptr<TFormatFont>> fonts_;  // by format, at fontsDpi_
   int fontsDpi_ = 0;
   int dpiX_ = 96;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Lumbrel.h"
+#include "engine/VXCtrls.h"
 #include "expr/VXExpr.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "host/EditN.h"
@@ -267,6 +268,27 @@ TEST_F(Package, TheBuiltInReportAndAReportMember) {
   EXPECT_EQ(withMember->BandAt(4), packaged->FindComponent("VXBand1"));
   EXPECT_EQ(withMember->BandOrder().back(), own) << "printed by nobody, after the others";
   EXPECT_EQ(withMember->BandAt(1), withMember->FindComponent("TitleBand1"));
+}
+
+// The main window registers the rich-text printables, so a report member may place them.
+TEST_F(Package, AReportMemberWithRichTexts) {
+  const std::string member =
+      "object Lumbrel1: TLumbrel\r\n"
+      "  object DetailBand1: TVXBand\r\n    BandType = rbDetail\r\n"
+      "    object VXRichText1: TVXRichText\r\n      AutoStretch = True\r\n"
+      "      Lines.Strings = (\r\n        '{\\rtf1 \\b note}')\r\n    end\r\n"
+      "    object VXDBRichText1: TVXDBRichText\r\n      DataField = 'NOTE'\r\n    end\r\n"
+      "  end\r\n"
+      "end\r\n";
+  auto form = Open(BuildPackagedFile(PlainExecutable(), {TextMember("Lumbrel1", member)}));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  auto* rich = dynamic_cast<TVXRichText*>(form->Lumbrel1()->FindComponent("VXRichText1"));
+  auto* field = dynamic_cast<TVXDBRichText*>(form->Lumbrel1()->FindComponent("VXDBRichText1"));
+  ASSERT_TRUE(rich && field);
+  EXPECT_TRUE(rich->AutoStretch());
+  EXPECT_EQ(rich->Lines().Text(), "note\r\n");
+  EXPECT_EQ(rich->Parent(), form->Lumbrel1()->FindComponent("DetailBand1"));
+  EXPECT_EQ(field->DataField(), "NOTE");
 }
 
 }  // namespace

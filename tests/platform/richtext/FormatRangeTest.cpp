@@ -118,6 +118,33 @@ TEST_F(FormatRange, ALineTallerThanTheRectangle) {
   EXPECT_EQ(Joined(pages), "X after");
 }
 
+// The lines the layout keeps belong to one width and resolution: formatting the same edit
+// at another width, another left edge, another resolution and back gives what a fresh
+// edit gives each time.
+TEST_F(FormatRange, KeptLinesServeOnlyTheirWidthAndResolution) {
+  for (int i = 0; i < 3; ++i) edit.Lines().Add(Words(40 * i, 40) + "\ttab");
+  struct Pass {
+    TRect rect;
+    int dpi;
+  };
+  const Pass passes[] = {{Rect(0, 0, 2 * kInch, 2 * kInch), 96},
+                         {Rect(0, 0, 3 * kInch, 2 * kInch), 96},
+                         {Rect(kInch, kInch, 3 * kInch, 3 * kInch), 96},
+                         {Rect(0, 0, 2 * kInch, 2 * kInch), 600},
+                         {Rect(0, 0, 2 * kInch, 2 * kInch), 96}};
+  for (const Pass& pass : passes) {
+    TCustomRichEdit fresh(nullptr);
+    fresh.Font().Assign(edit.Font());
+    fresh.SetDocument(edit.CopyDocument());
+    for (int first : {0, RecordPage(fresh, 0, pass.rect, pass.dpi, false).Answer}) {
+      const TRecordedPage kept = RecordPage(edit, first, pass.rect, pass.dpi);
+      const TRecordedPage made = RecordPage(fresh, first, pass.rect, pass.dpi);
+      EXPECT_EQ(kept.Answer, made.Answer) << pass.rect.Right << " at " << pass.dpi << " from " << first;
+      EXPECT_EQ(DumpMetafile(kept.Page), DumpMetafile(made.Page)) << pass.rect.Right << " at " << pass.dpi;
+    }
+  }
+}
+
 TEST_F(FormatRange, EmptyTextPlacesNothing) {
   TRecordedPage page = RecordPage(edit, 0, Rect(0, 0, kInch, kInch), 96);
   EXPECT_EQ(page.Answer, -1);
