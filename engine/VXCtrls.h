@@ -3,3 +3,4 @@
 #include "engine/Pictures.h"
 #include "engine/Printables.h"
 #include "engine/Shape.h"
+#include "engine/Text.h"

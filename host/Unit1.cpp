@@ -30,7 +30,8 @@ TBitBtn* TForm1::BitBtn1() const { return dynamic_cast<TBitBtn*>(FindComponent("
 void TForm1::FormCreate(TObject*) {
   // The classes a stored panel or report may name, in the order the program registers them
   // (more of the report engine's join as they exist).
-  for (const TClassInfo* cls : {&TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TVXShape::StaticClass(),
+  for (const TClassInfo* cls : {&TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TVXLabel::StaticClass(),
+                                &TVXShape::StaticClass(),
                                 &TVXImage::StaticClass(), &TVXDBImage::StaticClass(), &TLabel::StaticClass(),
                                 &TEditN::StaticClass()})
     RegisterClass(*cls);
