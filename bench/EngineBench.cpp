@@ -14,6 +14,7 @@
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchReport.h"
+#include "bench/EngineBenchMain.h"
 #include "engine/Lumbrel.h"
 #include "engine/VXCtrls.h"
 #include "output/Printer.h"
@@ -250,11 +251,7 @@ class TRatioReporter : public bench_report::TTimeKeepingReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto ratio = [&](const char* what, const char* a, const char* b, double target) {
-      auto ta = Time(a), tb = Time(b);
-      if (!ta || !tb) return;
-      std::printf("  %-58s %6.2fx (target %gx)\n", what, *ta / *tb, target);
-    };
+    auto ratio = [&](const char* what, const char* a, const char* b, double target) { PrintRatio(what, a, b, target); };
     std::printf("\nRatios:\n");
     ratio("walk 10,000 rows on a worker against the floor", "BM_Walk/10000/1", "BM_WalkFloor/10000", 1.5);
     ratio("walk 100,000 rows on a worker against the floor", "BM_Walk/100000/1", "BM_WalkFloor/100000", 1.5);
@@ -268,21 +265,4 @@ class TRatioReporter : public bench_report::TTimeKeepingReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  TApplication::Instance().Initialize();
-  InitializeFormsModule();
-  SetScreenPixelsPerInch(96);
-  SetPrinterDriver(std::make_unique<TNoPrinterDriver>());
-  InitializeVXExpr();
-  StartLumbrelUnit();
-  SetMeasureIsUS(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  StopLumbrelUnit();
-  FinalizeVXExpr();
-  return 0;
-}
+int main(int argc, char** argv) { return RunEngineBenchmarks<TRatioReporter>(argc, argv); }

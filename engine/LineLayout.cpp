@@ -7,12 +7,15 @@ TVXLineFormatter::TVXLineFormatter(const TVXLineFormat& format, TMeasure measure
 
 void TVXLineFormatter::AddTextLine(std::string_view text) {
   std::string kept;
-  kept.reserve(text.size());
-  for (char ch : text)
-    if (ch != '\n') kept.push_back(ch);
+  if (text.find('\n') != std::string_view::npos) {
+    kept.reserve(text.size());
+    for (char ch : text)
+      if (ch != '\n') kept.push_back(ch);
+    text = kept;
+  }
   // No code page the system runs in has a carriage return, line feed, blank or hyphen as
   // the trail byte of a pair, so looking at single bytes cuts only between characters.
-  std::string_view rest(kept);
+  std::string_view rest(text);
   for (std::size_t cr = rest.find('\r'); cr != std::string_view::npos; cr = rest.find('\r')) {
     AddSingleLine(rest.substr(0, cr));
     rest.remove_prefix(cr + 1);
@@ -27,6 +30,13 @@ void TVXLineFormatter::AddSingleLine(std::string_view text) {
     current_.assign(text);
     EmitLine();
     lastLine_ = true;
+    return;
+  }
+  // A text line that fits whole is the line its words would make: every word fits after
+  // the ones before it (a text measures at least what its prefixes measure).
+  if (MeasureLine(text) <= format_.Width) {
+    current_.assign(text);
+    EmitLine();
     return;
   }
   while (!text.empty() && !lastLine_) {

@@ -17,6 +17,12 @@ TCanvas& ScreenCanvas() {
   return canvas;
 }
 
+// The canvas takes the font; one equal to its own already (of the same resolution) is
+// kept, so the page's font is not selected again for every label.
+void TakeFont(TCanvas& canvas, const TFont& font) {
+  if (canvas.Font().PixelsPerInch() != font.PixelsPerInch() || !(canvas.Font() == font)) canvas.SetFont(font);
+}
+
 unsigned AlignFlags(TAlignment alignment) {
   switch (alignment) {
     case TAlignment::taRightJustify: return TA_RIGHT | TA_TOP;
@@ -93,8 +99,18 @@ void TVXCustomLabel::SetName(const std::string& newName) {
 }
 
 void TVXCustomLabel::SetParent(TWinControl* parent) {
+  bandOf_ = nullptr;
+  band_ = nullptr;
   TVXPrintable::SetParent(parent);
   FormatLines();
+}
+
+TVXCustomBand* TVXCustomLabel::ParentBand() {
+  if (Parent() != bandOf_) {
+    bandOf_ = Parent();
+    band_ = dynamic_cast<TVXCustomBand*>(bandOf_);
+  }
+  return band_;
 }
 
 void TVXCustomLabel::FontChanged() {
@@ -229,7 +245,7 @@ void TVXCustomLabel::PrintAt(int x, int y) {
   TVXPrinter* printer = OutputPrinter();
   TCanvas* canvas = printer ? printer->PageCanvas() : nullptr;
   if (!canvas) return;  // no page to print on
-  canvas->SetFont(Font());
+  TakeFont(*canvas, Font());
   const long double lineHeight = canvas->TextHeight("W") / printer->VerticalFactor();
   PrintText(*canvas, autoStretch_, Size().Native(1) + x, Size().Native(2) + y, Size().Native(3), Size().Native(0),
             lineHeight);
@@ -241,7 +257,7 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
   TLinePrint p;
   p.Canvas = &canvas;
   p.Printer = OutputPrinter();
-  p.Band = dynamic_cast<TVXCustomBand*>(Parent());
+  p.Band = ParentBand();
   p.Drawing = report && report->Run().DrawOutput;
   p.AutoStretch = autoStretch;
   const long double startWidth = width;
@@ -251,16 +267,17 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
   if (!outputText_.empty() && OnPrint) {
     std::string value = outputText_;
     OnPrint(this, value);
-    canvas.SetFont(Font());
+    TakeFont(canvas, Font());
     height = Size().Native(0);
     lineHeight = canvas.TextHeight("W") / p.Printer->VerticalFactor();
     if (value != outputText_) {
       before = outputText_;
       outputText_ = value;
-      FormatLines();
     }
   }
   try {
+    // One layout serves OnPrint's text and the print: a second one of the same text, font
+    // and width would come out the same.
     FormatLines();
     width = Size().Native(3);
     // AutoSize moved the label's left edge by the change of its width; the text, its

@@ -112,6 +112,8 @@ class TVXCustomLabel : public TVXPrintable {
   void PrintLine(TLinePrint& p, int index);
   void PaintText(TCanvas& canvas);
   void RepaintUnlessPrinting();
+  // The band the label stands on, none on any other parent.
+  TVXCustomBand* ParentBand();
 
   bool autoSize_ = true;
   bool autoStretch_ = false;
@@ -123,6 +125,9 @@ class TVXCustomLabel : public TVXPrintable {
   TStringList lines_;
   bool wordWrap_ = true;
   bool resizing_ = false;
+  // ParentBand's answer for the parent it was asked about (a cast costs more than a print).
+  TWinControl* bandOf_ = nullptr;
+  TVXCustomBand* band_ = nullptr;
 };
 
 // The printable label: a fixed Caption (registered for component text as "TVXLabel").
