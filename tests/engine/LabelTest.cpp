@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "output/Printer.h"
+#include "platform/graphics/MetafilePlayer.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "platform/rtl/CodePage.h"
@@ -335,6 +338,87 @@ TEST(Labels, AContinuationThatFitsNoLinePrintsOne) {
     EXPECT_EQ(r.filter.TextsOfPage(page), std::vector<std::string>{std::to_string(page - 1)});
   EXPECT_EQ(r.printer.PageCount(), 6);
   EXPECT_TRUE(list->OutputComplete());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> PageRecords(TVXPrinter& printer, int n) {
+  std::unique_ptr<TMetafile> page = printer.FetchPage(n);
+  return page ? DumpMetafile(*page) : std::vector<std::string>{};
+}
+
+// "PATBLT l,t,r,b ..." or "TEXT x,y ...": the numbers after the record's name.
+std::vector<int> Numbers(const std::string& record) {
+  std::vector<int> out;
+  std::size_t at = record.find(' ') + 1;
+  while (at < record.size() && (std::isdigit(static_cast<unsigned char>(record[at])) || record[at] == '-')) {
+    std::size_t used = 0;
+    out.push_back(std::stoi(record.substr(at), &used));
+    at += used;
+    if (at >= record.size() || record[at] != ',') break;
+    ++at;
+  }
+  return out;
+}
+
+// OnPrint makes a right-aligned AutoSize label narrower than its caption made it: the text
+// keeps the right edge, and its background and frame move with it.
+TEST(Labels, AutoSizeMovesTheBackgroundAndFrameWithTheText) {
+  TLabelReport r;
+  r.label->SetAutoSize(true);
+  r.label->SetAlignment(TAlignment::taRightJustify);
+  for (int side = 0; side < 4; ++side) r.label->Frame().SetSide(side, true);
+  r.label->SetCaption("a much longer caption");
+  r.label->OnPrint.Handler = [](TObject*, std::string& value) { value = "ab"; };
+  r.Generate();
+  const std::vector<std::string> records = PageRecords(r.printer, 1);
+  std::size_t text = 0;
+  while (text < records.size() && records[text].find("\"ab\"") == std::string::npos) ++text;
+  ASSERT_LT(text, records.size());
+  const int anchor = Numbers(records[text])[0];
+  int fillRight = -1, frameRight = -1;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].rfind("PATBLT", 0) != 0) continue;
+    const std::vector<int> box = Numbers(records[i]);
+    if (i < text) fillRight = box[2];  // the last fill before the text is the label's
+    if (i > text) frameRight = std::max(frameRight, box[2]);
+  }
+  // The background is filled before the frame's width moves the text in (a point: a pixel
+  // or two); without the move it would stand the caption's width away.
+  EXPECT_NEAR(fillRight, anchor, 2);
+  EXPECT_EQ(frameRight, anchor);
+  EXPECT_LT(r.label->Width(), 40) << "the label became as narrow as its text";
+}
+
+// In a right-to-left locale a right-to-left label reads right to left and aligns its left
+// as the right.
+TEST(Labels, RightToLeftInARightToLeftLocale) {
+  SetSysLocaleMiddleEast(true);
+  TLabelReport r;
+  r.label->SetBiDiMode(TBiDiMode::bdRightToLeft);
+  r.label->SetCaption("abc");
+  r.Generate();
+  SetSysLocaleMiddleEast(false);
+  ASSERT_EQ(r.filter.Texts.size(), 1u);
+  EXPECT_EQ(r.filter.Texts[0].Alignment, TAlignment::taRightJustify);
+  EXPECT_EQ(r.filter.Texts[0].X, 520);
+  std::string align, text;
+  for (const std::string& record : PageRecords(r.printer, 1)) {
+    if (record.rfind("SETTEXTALIGN", 0) == 0) align = record;
+    if (record.find("\"abc\"") != std::string::npos) {
+      text = record;
+      break;
+    }
+  }
+  EXPECT_EQ(align, "SETTEXTALIGN " + std::to_string(TA_RIGHT | TA_RTLREADING));
+  EXPECT_NE(text.find("options=" + std::to_string(ETO_RTLREADING)), std::string::npos) << text;
+  // A label takes its band's mode while ParentBiDiMode holds.
+  r.band->SetBiDiMode(TBiDiMode::bdRightToLeftReadingOnly);
+  auto* child = r.Place(r.band, 10, 40);
+  EXPECT_EQ(child->BiDiMode(), TBiDiMode::bdRightToLeftReadingOnly);
+  EXPECT_EQ(r.label->BiDiMode(), TBiDiMode::bdRightToLeft) << "set on its own";
 }
 
 }  // namespace
