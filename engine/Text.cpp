@@ -42,7 +42,7 @@ struct TVXCustomLabel::TLinePrint {
   TVXCustomBand* Band = nullptr;  // the band the label stands on; none on the report itself
   bool Drawing = false;
   bool AutoStretch = false;
-  long double X = 0, Y = 0, Width = 0, Height = 0;
+  long double Y = 0, Width = 0, Height = 0;
   // The left edge of the label's background, stretch strips and frame: X, moved with the
   // text when AutoSize has moved the label's left edge in this print.
   long double BoxLeft = 0;
@@ -280,14 +280,14 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
     // and width would come out the same.
     FormatLines();
     width = Size().Native(3);
+    p.Alignment = EffectiveAlignment();
     // AutoSize moved the label's left edge by the change of its width; the text, its
     // background, the stretch strips and the frame all move with it.
     long double shift = 0;
-    if (autoSize_ && EffectiveAlignment() == TAlignment::taRightJustify) shift = width - startWidth;
-    if (autoSize_ && EffectiveAlignment() == TAlignment::taCenter) shift = (width - startWidth) / 2;
+    if (autoSize_ && p.Alignment == TAlignment::taRightJustify) shift = width - startWidth;
+    if (autoSize_ && p.Alignment == TAlignment::taCenter) shift = (width - startWidth) / 2;
 
     if (p.Drawing && !Transparent()) {
-      canvas.Pen().SetWidth(0);
       canvas.Brush().SetStyle(TBrushStyle::bsSolid);
       canvas.Brush().SetColor(Color());
       canvas.FillRect(Rect(p.Printer->DeviceX(x - shift), p.Printer->DeviceY(y), p.Printer->DeviceX(x - shift + width),
@@ -298,7 +298,6 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
       if (Frame().DrawTop()) y += inset;
       if (Frame().DrawLeft()) x += inset;
     }
-    p.X = x;
     p.Y = y;
     p.Width = width;
     p.Height = height;
@@ -309,7 +308,6 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
     p.StartX = x - shift;
 
     canvas.SetBkMode(TRANSPARENT);
-    p.Alignment = EffectiveAlignment();
     unsigned align = AlignFlags(p.Alignment);
     if (UseRightToLeftReading()) {
       p.Options |= ETO_RTLREADING;
