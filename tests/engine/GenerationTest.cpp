@@ -170,6 +170,26 @@ TEST(Generation, OnPrintReadsTheReportConstants) {
                                             "footer 3/1 Staff"}));
 }
 
+// A functions environment without a report constant, or with one that is no literal of its
+// kind: the run stores nothing into it and goes on.
+TEST(Generation, AMissingOrReplacedConstantIsLeftAlone) {
+  TLayoutReport r(false);
+  r.Functions().RemoveFunction("PAGENUMBER");
+  r.Functions().RemoveFunction("REPORTTITLE");
+  r.Functions().DefineFunction("REPORTTITLE", "1 + 1");
+  std::string seen;
+  r.FooterLabel->OnPrint.Handler = [&](TObject*, std::string& value) {
+    TVXEvResultRec title, column;
+    r.Functions().FunctionResult("REPORTTITLE", title);
+    r.Functions().FunctionResult("COLUMNNUMBER", column);
+    seen = std::to_string(title.IntegerValue) + " " + std::to_string(column.IntegerValue);
+    value = seen;
+  };
+  r.Generate(false);
+  EXPECT_EQ(r.Printer.PageCount(), 2);
+  EXPECT_EQ(seen, "2 1");
+}
+
 TEST(Generation, ABeforePrintVetoStartsNoDocument) {
   TLayoutReport r;
   r.SetVisible(false);
