@@ -4,6 +4,7 @@
 // at the end. With repetitions, the median stands for the benchmark.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,6 +27,14 @@ class TTimeKeepingReporter : public benchmark::ConsoleReporter {
         times_[name] = r.GetAdjustedRealTime();
       }
     }
+  }
+
+  // "what  1.23x (target 2x)" for the times of benchmarks a and b; nothing when either did
+  // not run.
+  void PrintRatio(const char* what, const std::string& a, const std::string& b, double target) const {
+    auto ta = Time(a), tb = Time(b);
+    if (!ta || !tb) return;
+    std::printf("  %-58s %6.2fx (target %gx)\n", what, *ta / *tb, target);
   }
 
   // The time of a benchmark that ran, in its own unit; nothing when it did not run.

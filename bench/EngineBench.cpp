@@ -201,11 +201,7 @@ class TRatioReporter : public bench_report::TTimeKeepingReporter {
  public:
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto ratio = [&](const char* what, const char* a, const char* b, double target) {
-      auto ta = Time(a), tb = Time(b);
-      if (!ta || !tb) return;
-      std::printf("  %-58s %6.2fx (target %gx)\n", what, *ta / *tb, target);
-    };
+    auto ratio = [&](const char* what, const char* a, const char* b, double target) { PrintRatio(what, a, b, target); };
     std::printf("\nRatios:\n");
     ratio("walk 10,000 rows on a worker against the floor", "BM_Walk/10000/1", "BM_WalkFloor/10000", 1.5);
     ratio("walk 100,000 rows on a worker against the floor", "BM_Walk/100000/1", "BM_WalkFloor/100000", 1.5);

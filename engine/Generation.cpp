@@ -1,98 +1,263 @@
-// The report's run operations: what bands and controllers call while a generation lays the
-// report out (bottom alignment, the room left, forced breaks, the record count).
-#include "engine/Report.h"
+// The report's generation: one run from the claim of the report to the end of its
+// document, and the unwinding that releases exactly what the run prepared, whatever way
+// the run is left.
+#include <exception>
+
 #include "engine/Printables.h"
+#include "engine/Report.h"
 #include "output/ExportFilter.h"
 #include "output/Printer.h"
 #include "platform/data/DataSet.h"
+#include "platform/forms/Forms.h"
 #include "platform/rtl/Rounding.h"
 
 namespace {
+
 int Round(long double v) { return static_cast<int>(RoundHalfEven(v)); }
+
+// Every data set the owner owns, in ownership order; a windowed control is searched the
+// same way through what it owns (not through the controls it contains).
+void CollectOwnedDataSets(const TComponent& owner, TVXDataSetList& list) {
+  for (TComponent* c : owner.Components()) {
+    if (auto* dataSet = dynamic_cast<TDataSet*>(c))
+      list.push_back(dataSet);
+    else if (auto* control = dynamic_cast<TWinControl*>(c))
+      CollectOwnedDataSets(*control, list);
+  }
+}
+
+// What a run has prepared so far. Release undoes exactly that, in the order the run
+// releases it, each step once.
+struct TRunPreparations {
+  bool UnitSwitched = false;
+  TVXUnit SavedUnit = TVXUnit::Native;
+  bool ControllerPrepared = false;
+  bool PrintablesPrepared = false;
+  bool GlobalCompiled = false;
+  bool FunctionsCompiled = false;
+
+  // Runs every step even when one fails; the first failure goes on afterwards.
+  void Release(TCustomLumbrel& report) {
+    std::exception_ptr first;
+    auto step = [&first](bool& done, auto&& undo) {
+      if (!done) return;
+      done = false;
+      try {
+        undo();
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    };
+    step(UnitSwitched, [&] { report.SetUnits(SavedUnit); });
+    step(PrintablesPrepared, [&] { UnpreparePrintables(report); });
+    step(ControllerPrepared, [&] { report.MainController().FinishRun(); });
+    step(FunctionsCompiled, [&] { report.Functions().ReleaseAll(); });
+    step(GlobalCompiled, [&] { GlobalEvEnvironment()->ReleaseAll(); });
+    // The constants were elements of the compiled entries, and the list the functions
+    // compiled against goes with the run.
+    TVXRunState& run = report.Run();
+    run.PageNumberConst = run.ColumnNumberConst = run.ReportTitleConst = nullptr;
+    report.Functions().AssignDataSets(nullptr);
+    if (first) std::rethrow_exception(first);
+  }
+};
+
+// The run proper: units, printer object and document, filter, footers, children, the
+// controller tree, the environments with the report constants, the printables; the walk;
+// the last page.
+void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite, TRunPreparations& prepared) {
+  TVXRunState& run = report.Run();
+  TVXPage& p = report.Page();
+  prepared.SavedUnit = report.Units();
+  prepared.UnitSwitched = true;
+  report.SetUnits(TVXUnit::Native);
+  if (!composite) {
+    report.ConfigurePrinterObject();
+    printer.SetTitle(report.ReportTitle());
+    printer.UseCompression(report.Options().Contains(TLumbrelOption::Compression));
+    printer.StartDocument();
+    run.CursorY = -1;
+    run.PageCounter = 0;
+    // The first band's room check then starts page 1.
+    run.Column = p.Columns();
+  } else {
+    p.SetPaperSize(printer.CurrentPaperSize());
+    p.SetOrientation(printer.CurrentOrientation());
+    run.Column = 1;
+  }
+  if (run.ExportActive && run.ActiveFilter && !run.ActiveFilter->Started)
+    run.ActiveFilter->Start(Round(p.Native(TVXPage::kWidth)), Round(p.Native(TVXPage::kLength)), report.Font());
+  report.MeasurePageFooters();
+  report.AttachChildren();
+  run.CursorX = Round(p.Native(TVXPage::kLeftMargin));
+  report.MainController().LinkDependents();
+  prepared.GlobalCompiled = true;
+  GlobalEvEnvironment()->CompileAll();
+  report.Functions().AssignDataSets(run.RunDataSets.get());
+  prepared.FunctionsCompiled = true;
+  report.Functions().CompileAll();
+  run.PageNumberConst = report.Functions().FindConstantElement("PAGENUMBER");
+  run.ColumnNumberConst = report.Functions().FindConstantElement("COLUMNNUMBER");
+  run.ReportTitleConst = report.Functions().FindConstantElement("REPORTTITLE");
+  TVXEvEnvironment::StoreStringConstant(run.ReportTitleConst, report.ReportTitle());
+  prepared.ControllerPrepared = true;
+  report.MainController().PrepareRun();
+  prepared.PrintablesPrepared = true;
+  PreparePrintables(report);
+
+  report.RunMainController();
+
+  const bool cancelled = run.CancelRequested.load() || printer.CancelRequested();
+  if (!composite) {
+    run.CursorX = Round(p.Native(TVXPage::kLeftMargin));
+    run.OnLastPage = true;
+    if (!cancelled) report.FinishPage();
+    // Also after a cancel.
+    if (run.ExportActive && run.ActiveFilter) run.ActiveFilter->Finish();
+  } else if (report.Tag() == 999 && !cancelled) {
+    // The last report of a composite run ends the last page.
+    run.OnLastPage = true;
+    report.FinishPage();
+  }
+}
+
 }  // namespace
 
-void TCustomLumbrel::OutputBand(TVXCustomBand* band) {
-  if (!band) return;
+bool TCustomLumbrel::ClaimRun() { return Run().Idle.exchange(false); }
+
+void TCustomLumbrel::ReleaseClaim() { Run().Idle.store(true); }
+
+void TCustomLumbrel::Generate(bool composite) {
+  if (!ClaimRun()) return;
+  RunClaimedGeneration(composite);
+}
+
+void TCustomLumbrel::GenerateClaimed(bool composite) { RunClaimedGeneration(composite); }
+
+void TCustomLumbrel::RunClaimedGeneration(bool composite) {
   TVXRunState& run = Run();
-  if (band->AlignToBottom()) {
-    if (band->BandType() == TVXBandType::rbSummary && !Options().Contains(TLumbrelOption::LastPageFooter))
-      run.FooterReserve = 0;
-    const TVXPrinter* printer = PrinterObject();
-    long double paper = page_->Native(TVXPage::kLength);
-    if (printer)
-      paper = page_->Orientation() == TPrinterOrientation::poPortrait ? printer->CurrentPaperLength()
-                                                                      : printer->CurrentPaperWidth();
-    const int y = Round(paper - page_->Native(TVXPage::kBottomMargin) - band->Size().NativeHeight() - run.FooterReserve);
-    if (y > run.CursorY) run.CursorY = y;
-  }
-  band->PrintOut();
-}
-
-int TCustomLumbrel::SpaceLeft() {
-  const TVXRunState& run = Run();
-  if (run.Idle.load() || run.CursorY == -1) return 0;
-  const TVXPrinter* printer = PrinterObject();
-  if (run.ExportActive && run.ActiveFilter && run.ActiveFilter->GetSinglePage())
-    return printer ? printer->CurrentPaperLength() : Round(page_->Native(TVXPage::kLength));
-  long double paper = page_->Native(TVXPage::kLength);
-  if (printer)
-    paper = page_->Orientation() == TPrinterOrientation::poLandscape && page_->PaperSize() != TVXPaperSize::Custom
-                ? printer->CurrentPaperWidth()
-                : printer->CurrentPaperLength();
-  return Round(paper - page_->Native(TVXPage::kBottomMargin) - run.FooterReserve - run.CursorY);
-}
-
-// Starting columns and pages is the generation's own work, which a generating report
-// class provides; the base has no page to start.
-void TCustomLumbrel::NextColumn() {}
-void TCustomLumbrel::StartPage() {}
-
-void TCustomLumbrel::RequestPageBreak() {
-  TVXRunState& run = Run();
-  if (run.Idle.load()) return;
-  if (run.SkipNextPageBreak) {
-    run.SkipNextPageBreak = false;
-    return;
-  }
-  // Through the remaining columns to column 1 of a new page; never more steps than the
-  // page has columns, whatever NextColumn does.
-  for (int step = 0; step <= page_->Columns(); ++step) {
-    NextColumn();
-    if (run.Column == 1) break;
-  }
-}
-
-void TCustomLumbrel::RequestColumnBreak() {
-  TVXRunState& run = Run();
-  if (run.Idle.load()) return;
-  if (run.ColumnBreakPending || run.Column > 1)
-    NextColumn();
-  else
-    run.ColumnBreakPending = true;
-}
-
-void TCustomLumbrel::AttachChildren() {
-  for (TControl* c : ControlList()) {
-    if (auto* band = dynamic_cast<TVXCustomBand*>(c))
-      band->AttachReport(this);
-    else if (auto* printable = dynamic_cast<TVXPrintable*>(c))
-      printable->AttachReport(this);
-  }
-}
-
-int TCustomLumbrel::ProgressRecordCount() {
-  TDataSet* dataSet = ReportDataSet();
-  if (!dataSet || !dataSet->Active()) return 1;
+  const bool visible = Visible();
+  auto becomeIdle = [&] {
+    SetVisible(visible);
+    run.Idle.store(true);
+  };
   try {
-    return dataSet->RecordCount();
-  } catch (const std::exception&) {
-    return 1;
+    // Negative room between a pair of margins: both go, for this run and later ones.
+    TVXPage& p = *page_;
+    if (p.Width() - p.LeftMargin() - p.RightMargin() < 0) {
+      p.SetValue(TVXPage::kLeftMargin, 0);
+      p.SetValue(TVXPage::kRightMargin, 0);
+    }
+    if (p.Length() - p.TopMargin() - p.BottomMargin() < 0) {
+      p.SetValue(TVXPage::kTopMargin, 0);
+      p.SetValue(TVXPage::kBottomMargin, 0);
+    }
+    run.CancelRequested = false;
+    run.OnLastPage = false;
+    run.SkipNextPageBreak = false;
+    run.ColumnBreakPending = false;
+    run.StartingPageOrColumn = false;
+    run.FreshColumn = false;
+    run.RunDataSets = std::make_unique<TVXDataSetList>();
+    TRunPreparations prepared;
+    TVXPrinter* printer = PrinterObject();
+    // Either cancel flag: the report's, or its printer object's (a preview that closes
+    // cancels the printer object's run).
+    auto cancelled = [&] { return run.CancelRequested.load() || (printer && printer->CancelRequested()); };
+    // The document ends whatever way the walk is left: abandoned when cancelled; else a
+    // single report finishes it (an export run abandons its throw-away one) and a
+    // composite report's part leaves it open for the next report.
+    auto endDocument = [&] {
+      if (!printer) return;
+      if (cancelled())
+        printer->AbandonDocument();
+      else if (!composite && run.DrawOutput)
+        printer->FinishDocument();
+      else if (!composite)
+        printer->AbandonDocument();
+    };
+    try {
+      CollectFormDataSets();
+      bool printReport = true;
+      if (BeforePrint && !IsDesigning()) BeforePrint(this, printReport);
+      if (printReport) {
+        if (!printer) throw EInvalidOperation("The report has no printer object to generate into");
+        try {
+          PrepareAndWalk(*this, *printer, composite, prepared);
+        } catch (...) {
+          // The run's own exception goes on; what fails while unwinding is dropped.
+          try {
+            endDocument();
+          } catch (...) {
+          }
+          throw;
+        }
+        std::exception_ptr releaseFailure;
+        try {
+          prepared.Release(*this);
+        } catch (...) {
+          releaseFailure = std::current_exception();
+        }
+        endDocument();
+        if (releaseFailure) std::rethrow_exception(releaseFailure);
+      }
+    } catch (...) {
+      Functions().AssignDataSets(nullptr);
+      run.RunDataSets.reset();
+      try {
+        prepared.Release(*this);
+      } catch (...) {
+      }
+      throw;
+    }
+    run.RunDataSets.reset();
+  } catch (...) {
+    becomeIdle();
+    throw;
   }
+  becomeIdle();
 }
 
-int TCustomLumbrel::CurrentDetailNumber() {
-  auto* c = dynamic_cast<TVXController*>(mainController_.get());
-  return c ? c->DetailNo() : 0;
+void TCustomLumbrel::ConfigurePrinterObject() {
+  TVXPrinter* printer = PrinterObject();
+  if (!printer) return;
+  const TVXPage& p = *page_;
+  printer->ChoosePrinter(printerSettings_.PrinterIndex);
+  printer->ChoosePaperSize(p.PaperSize());
+  if (printer->CurrentPaperSize() == TVXPaperSize::Custom) {
+    printer->ChoosePaperWidth(Round(p.Native(TVXPage::kWidth)));
+    printer->ChoosePaperLength(Round(p.Native(TVXPage::kLength)));
+  }
+  printer->ChooseOrientation(p.Orientation());
+  printer->ChooseCopies(printerSettings_.Copies);
+  printer->ChooseBin(printerSettings_.OutputBin);
+  printer->SetFirstPage(printerSettings_.FirstPage);
+  printer->SetLastPage(printerSettings_.LastPage);
 }
 
-void TCustomLumbrel::AddAggregateClient(TVXPrintable* printable) { mainController_->AddAggregateClient(printable); }
+void TCustomLumbrel::MeasurePageFooters() {
+  TVXRunState& run = Run();
+  run.FooterReserve = 0;
+  for (TControl* c : ControlList()) {
+    auto* footer = dynamic_cast<TVXCustomBand*>(c);
+    if (!footer || footer->BandType() != TVXBandType::rbPageFooter || !footer->Enabled()) continue;
+    run.FooterReserve += footer->Size().NativeHeight();
+    // The child chain, enabled or not; the chains hold no cycle, the bound only keeps a
+    // mistake from hanging.
+    std::size_t steps = 0;
+    for (TVXCustomBand* child = FirstChildBand(footer); child && steps < bandOrder_.size();
+         child = FirstChildBand(child), ++steps)
+      run.FooterReserve += child->Size().NativeHeight();
+  }
+  measuredFooterReserve_ = run.FooterReserve;
+}
+
+void TCustomLumbrel::CollectFormDataSets() {
+  TVXDataSetList* list = Run().RunDataSets.get();
+  if (!list) return;
+  for (TWinControl* p = Parent(); p; p = p->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(p)) {
+      CollectOwnedDataSets(*form, *list);
+      return;
+    }
+}

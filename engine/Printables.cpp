@@ -36,6 +36,9 @@ TVXPrintable::~TVXPrintable() {
 }
 
 void TVXPrintable::AttachReport(TVXReportServices* report) {
+  // A run binds its printables again on its own thread while a paint may read the binding:
+  // what is bound already is not written again.
+  if (owningReport_ == report && size_->OwningReport() == report) return;
   owningReport_ = report;
   size_->SetOwningReport(report);
 }

@@ -347,17 +347,18 @@ void TCustomLumbrel::DrawColumnGuides(TCanvas& canvas) {
 // ---- measuring: each thread on a canvas of its own, at the screen's resolution
 
 namespace {
-TCanvas& MeasuringCanvas() {
+// The canvas takes the font only when it differs: a label measures several texts of one
+// font in a row.
+TCanvas& MeasuringCanvas(const TFont& font) {
   thread_local TCanvas canvas;
+  if (canvas.Font().PixelsPerInch() != font.PixelsPerInch() || !(canvas.Font() == font)) canvas.Font().Assign(font);
   return canvas;
 }
 }  // namespace
 
 int TCustomLumbrel::MeasureTextWidth(const TFont& font, std::string_view text) {
   try {
-    TCanvas& c = MeasuringCanvas();
-    c.Font().Assign(font);
-    return c.TextWidth(text) + 1;
+    return MeasuringCanvas(font).TextWidth(text) + 1;
   } catch (const std::exception&) {
     return 0;
   }
@@ -365,16 +366,16 @@ int TCustomLumbrel::MeasureTextWidth(const TFont& font, std::string_view text) {
 
 int TCustomLumbrel::MeasureTextHeight(const TFont& font, std::string_view text) {
   try {
-    TCanvas& c = MeasuringCanvas();
-    c.Font().Assign(font);
-    return c.TextHeight(text);
+    return MeasuringCanvas(font).TextHeight(text);
   } catch (const std::exception&) {
     return 0;
   }
 }
 
 void TCustomLumbrel::MarkModified() {
-  if (modified_) return;
+  // The design view's mark: what a run changes itself (a label's AutoSize bounds, on the
+  // run's thread) marks nothing.
+  if (modified_ || !Run().Idle.load()) return;
   modified_ = true;
   Repaint();
 }

@@ -148,6 +148,35 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   // The data walk of a run.
   virtual void RunMainController();
 
+  // ---- the generation (Generation.cpp), on the thread that runs it
+  // One generation onto the pages of PrinterObject: prepares the run, lets the main
+  // controller walk the data and ends the document; whatever way it ends, everything it
+  // prepared is released, the report is idle again and an exception goes on to the caller.
+  // Composite: a composite report has started the document on PrinterObject and set
+  // CursorY, PageCounter and Column for this report. While the report is busy it returns at
+  // once and changes nothing: the report is claimed by one atomic exchange of Idle, so two
+  // threads can never both run it.
+  virtual void Generate(bool composite);
+  // For a caller that claimed the report itself (ClaimRun, on its own thread) before the
+  // thread that generates begins: the same generation without the claim.
+  void GenerateClaimed(bool composite);
+  // Idle becomes busy; false when the report was busy already.
+  bool ClaimRun();
+  // Gives back a claim whose generation never began.
+  void ReleaseClaim();
+  // The printer object takes the printer, paper, orientation, copies, bin and page range.
+  void ConfigurePrinterObject();
+  // FooterReserve := the heights of the enabled page footers with their child chains.
+  void MeasurePageFooters();
+  // The data sets owned by the report's form (and, searched the same way, by the windowed
+  // controls it owns) join RunDataSets.
+  void CollectFormDataSets();
+  // Ends the current page (when there is one): page footer, decoration, OnEndPage; tells an
+  // attached filter the page has ended (also before page 1).
+  void FinishPage();
+  // The printables placed directly on the report, and the report's frame.
+  void DecoratePage();
+
   TVXReportServices* ReportOfPanel() const override { return const_cast<TCustomLumbrel*>(this); }
 
   // A size change from outside while the paper is Custom becomes the page's Width and
@@ -168,6 +197,9 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
  private:
   // The first band of each type and the first child of each band, kept with the order.
   void RefreshBandLookups();
+  void RunClaimedGeneration(bool composite);
+  // Sets StartingPageOrColumn while the bands that start a page or column print.
+  void OutputStartingBand(TVXCustomBand* band);
 
   std::unique_ptr<TVXCustomController> mainController_;
   std::vector<TVXCustomBand*> bandOrder_;
@@ -188,6 +220,10 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   bool modified_ = false;
   bool layingOut_ = false;
   int layoutSuspended_ = 0;
+  // The page footers' height measured at the start of the run: footers stand above it on
+  // every page, and every new page keeps it free again after a bottom-aligned summary
+  // cleared FooterReserve.
+  long double measuredFooterReserve_ = 0;
 };
 
 class TLumbrel : public TCustomLumbrel {

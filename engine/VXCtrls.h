@@ -4,3 +4,4 @@
 #include "engine/Printables.h"
 #include "engine/RichText.h"
 #include "engine/Shape.h"
+#include "engine/Text.h"

@@ -157,7 +157,8 @@ void TForm1::FormCreate(TObject*) {
   // The classes a stored panel or report may name, in the order the program registers them
   // (more of the report engine's join as they exist).
   for (const TClassInfo* cls :
-       {&TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TVXRichText::StaticClass(), &TVXDBRichText::StaticClass(),
+       {&TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TVXLabel::StaticClass(),
+        &TVXRichText::StaticClass(), &TVXDBRichText::StaticClass(),
         &TVXShape::StaticClass(), &TVXImage::StaticClass(), &TVXDBImage::StaticClass(), &TLabel::StaticClass(),
         &TEditN::StaticClass()})
     RegisterClass(*cls);

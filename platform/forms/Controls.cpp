@@ -1,21 +1,43 @@
 #include "Controls.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 
 #include "platform/forms/KeyCodes.h"
 #include "platform/graphics/Screen.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/QtText.h"
 
 const TEnumInfo AlignNames{{"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}};
 const TEnumInfo AnchorNames{{"akLeft", "akTop", "akRight", "akBottom"}};
 const TEnumInfo AlignmentNames{{"taLeftJustify", "taRightJustify", "taCenter"}};
 
-namespace {
 const TEnumInfo BiDiModeNames{{"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}};
+
+namespace {
+// -1 unread, else 0 or 1.
+std::atomic<int>& MiddleEast() {
+  static std::atomic<int> state{-1};
+  return state;
 }
+}  // namespace
+
+bool SysLocaleMiddleEast() {
+  int state = MiddleEast().load(std::memory_order_acquire);
+  if (state < 0) {
+    const std::string name = EnvironmentLocaleName("LC_CTYPE");
+    state = !name.empty() && QLocale(QString::fromStdString(name)).textDirection() == Qt::RightToLeft ? 1 : 0;
+    int unread = -1;
+    if (!MiddleEast().compare_exchange_strong(unread, state)) state = unread;
+  }
+  return state == 1;
+}
+
+void SetSysLocaleMiddleEast(bool middleEast) { MiddleEast().store(middleEast ? 1 : 0, std::memory_order_release); }
 
 TPropInfo CaptionProperty() {
   return props::String<TControl>("Caption", &TControl::Text, [](TControl& c, const std::string& v) { c.SetText(v); });
@@ -46,11 +68,14 @@ const TClassInfo& TControl::StaticClass() {
        // Settings of the original platform's designer and input methods, without effect here.
        props::Inert("Cursor"), props::Inert("DragCursor"), props::Inert("DragKind"),
        props::Inert("DragMode"), props::Inert("HelpContext"), props::Inert("HelpType"),
-       props::Inert("HelpKeyword"), props::Inert("ParentShowHint"), props::Inert("BiDiMode"),
-       props::Inert("ParentBiDiMode"), props::Inert("Constraints.MaxHeight"),
+       props::Inert("HelpKeyword"), props::Inert("ParentShowHint"),
+       props::Enum<TControl, TBiDiMode>("BiDiMode", BiDiModeNames, &TControl::BiDiMode, &TControl::SetBiDiMode,
+                                        std::nullopt)
+           .StoredWhen([](TObject& o) { return !static_cast<TControl&>(o).ParentBiDiMode(); }),
+       props::Boolean<TControl>("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true),
+       props::Inert("Constraints.MaxHeight"),
        props::Inert("Constraints.MaxWidth"), props::Inert("Constraints.MinHeight"),
        props::Inert("Constraints.MinWidth")});
-  (void)BiDiModeNames;
   return info;
 }
 
@@ -77,6 +102,7 @@ void TControl::SetParent(TWinControl* parent) {
     parent_->InsertControl(this);
     ParentFontChanged();
     ParentColorChanged();
+    ParentBiDiModeChanged();
     if (parent_->HandleAllocated()) HandleNeeded();
   } else if (peer_) {
     delete peer_.data();
@@ -153,6 +179,33 @@ void TControl::ParentColorChanged() {
   updatingFromParent_ = true;
   SetColor(parent_->Color());
   updatingFromParent_ = false;
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+  biDiMode_ = v;
+  if (!updatingFromParent_) parentBiDiMode_ = false;
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* c : w->ControlList()) c->ParentBiDiModeChanged();
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  parentBiDiMode_ = v;
+  ParentBiDiModeChanged();
+}
+
+void TControl::ParentBiDiModeChanged() {
+  if (!parentBiDiMode_ || !parent_) return;
+  updatingFromParent_ = true;
+  SetBiDiMode(parent_->BiDiMode());
+  updatingFromParent_ = false;
+}
+
+bool TControl::UseRightToLeftAlignment() const {
+  return SysLocaleMiddleEast() && biDiMode_ == TBiDiMode::bdRightToLeft;
+}
+
+bool TControl::UseRightToLeftReading() const {
+  return SysLocaleMiddleEast() && biDiMode_ != TBiDiMode::bdLeftToRight;
 }
 
 void TControl::SetParentFont(bool v) {
@@ -247,6 +300,7 @@ void TControl::Loaded() {
   TComponent::Loaded();
   ParentFontChanged();
   ParentColorChanged();
+  ParentBiDiModeChanged();
   if (parent_ && align_ != TAlign::alNone) parent_->AlignControls();
   UpdatePeer();
 }

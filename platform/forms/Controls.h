@@ -23,6 +23,14 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+extern const TEnumInfo BiDiModeNames;
+
+// Whether the system's locale reads right to left (Arabic, Hebrew, Persian, Urdu, ...): the
+// platform's Middle East switch, without which no control aligns or reads right to left.
+// Read once from the environment's LC_CTYPE locale; settable (tests).
+bool SysLocaleMiddleEast();
+void SetSysLocaleMiddleEast(bool middleEast);
 
 // Modal results: what a modal form's ShowModal returns.
 inline constexpr int mrNone = 0;
@@ -95,6 +103,15 @@ class TControl : public TComponent {
   const TFont& Font() const { return *font_; }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool v);
+  // Setting BiDiMode clears ParentBiDiMode; with ParentBiDiMode the parent's mode is taken.
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool v);
+  // The platform's rules: in a Middle East locale, right-to-left alignment with
+  // bdRightToLeft, right-to-left reading with every mode but bdLeftToRight.
+  virtual bool UseRightToLeftAlignment() const;
+  bool UseRightToLeftReading() const;
 
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& v) { hint_ = v; UpdatePeer(); }
@@ -135,6 +152,7 @@ class TControl : public TComponent {
   // The parent's font or colour changed: follow it when ParentFont / ParentColor is set.
   virtual void ParentFontChanged();
   virtual void ParentColorChanged();
+  void ParentBiDiModeChanged();
 
   // ---- streaming
   bool HasParent() const override { return true; }
@@ -167,6 +185,8 @@ class TControl : public TComponent {
   bool parentColor_ = false;
   std::unique_ptr<TFont> font_;
   bool parentFont_ = true;
+  TBiDiMode biDiMode_ = TBiDiMode::bdLeftToRight;
+  bool parentBiDiMode_ = true;
   std::string hint_;
   bool showHint_ = false;
   QPointer<QWidget> peer_;

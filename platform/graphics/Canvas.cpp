@@ -3,6 +3,7 @@
 #include "platform/graphics/FontCache.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Screen.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/QtText.h"
 
 namespace {
@@ -48,6 +49,16 @@ struct Utf16 {
   QString q;
 };
 
+// Whether the text's bytes are ASCII characters, each itself, in the system code page (in
+// the Shift-JIS family 0x5C and 0x7E are other characters).
+bool AsciiAsItself(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  if (SystemCodePageKind() != TCodePageKind::DoubleByte) return true;
+  const std::string& name = SystemCodePage().Name;
+  return name.find("JIS") == std::string::npos && name != "CP932";
+}
+
 }  // namespace
 
 TCanvas::TCanvas() { Init(); }
@@ -83,7 +94,26 @@ void TCanvas::Refresh() {
   fontValid_ = penValid_ = brushValid_ = modesValid_ = false;
 }
 
-TLogFont TCanvas::CurrentLogFont() const { return LogFontOf(font_); }
+const TLogFont& TCanvas::CurrentLogFont() const {
+  if (!logFontSource_ || !(*logFontSource_ == font_)) {
+    logFont_ = LogFontOf(font_);
+    logFontSource_.emplace(font_);
+    measuringEntry_ = nullptr;
+  }
+  return logFont_;
+}
+
+const TFontEntry& TCanvas::MeasuringEntry() const {
+  const TLogFont& font = CurrentLogFont();
+  // Entries belong to one thread's cache, which may have started afresh since.
+  if (!measuringEntry_ || measuringGeneration_ != FontCacheGeneration() ||
+      measuringThread_ != std::this_thread::get_id()) {
+    measuringEntry_ = &FontEntryFor(font);
+    measuringGeneration_ = FontCacheGeneration();
+    measuringThread_ = std::this_thread::get_id();
+  }
+  return *measuringEntry_;
+}
 
 void TCanvas::RequireModes() {
   if (modesValid_) return;
@@ -201,17 +231,20 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
 }
 
 TSize TCanvas::TextExtent(std::string_view text) {
-  Utf16 u(text);
   if (!device_) {
-    const TFontEntry& fe = FontEntryFor(CurrentLogFont());
+    const TFontEntry& fe = MeasuringEntry();
+    // Text printables measure every print; most of their texts need no conversion.
+    if (AsciiAsItself(text)) return {fe.AsciiTextWidth(text), fe.Metric().Height};
+    Utf16 u(text);
     return {fe.TextWidth(u.View()), fe.Metric().Height};
   }
+  Utf16 u(text);
   RequireFont();
   return device_->TextExtent(u.View());
 }
 
 TTextMetric TCanvas::TextMetric() {
-  if (!device_) return FontEntryFor(CurrentLogFont()).Metric();
+  if (!device_) return MeasuringEntry().Metric();
   RequireFont();
   return device_->TextMetric();
 }

@@ -4,13 +4,17 @@
 // drawing needs them and they changed since, so a run of texts in one font selects it
 // once. Texts are in the system code page. A canvas without a device draws nothing and
 // measures text at the screen's resolution.
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 
 #include "platform/graphics/Device.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PenBrush.h"
 
+class TFontEntry;
 class TGraphic;
 
 class TCanvas {
@@ -58,7 +62,8 @@ class TCanvas {
   void TextRect(const TRect& rect, int x, int y, std::string_view text);
   TSize TextExtent(std::string_view text);
   int TextWidth(std::string_view text) { return TextExtent(text).cx; }
-  int TextHeight(std::string_view text) { return TextExtent(text).cy; }
+  // Every device answers its font's height for any text: no text needs measuring for it.
+  int TextHeight(std::string_view) { return TextMetric().Height; }
   TTextMetric TextMetric();
 
   void StretchDraw(const TRect& rect, const TGraphic& graphic);
@@ -88,13 +93,23 @@ class TCanvas {
   void RequireFont();
   void RequirePen();
   void RequireBrush();
-  TLogFont CurrentLogFont() const;
+  const TLogFont& CurrentLogFont() const;
+  // Measuring without a device: the font's entry on this thread.
+  const TFontEntry& MeasuringEntry() const;
 
   TCanvasDevice* device_ = nullptr;
   TFont font_;
   TPen pen_;
   TBrush brush_;
   TPoint penPos_;
+  // The logical font of font_, made again only when font_ differs from the font it was made
+  // of: its face name is converted on the way, and text printables set their font before
+  // every print.
+  mutable std::optional<TFont> logFontSource_;
+  mutable TLogFont logFont_;
+  mutable const TFontEntry* measuringEntry_ = nullptr;
+  mutable std::uint64_t measuringGeneration_ = 0;
+  mutable std::thread::id measuringThread_;  // the entry belongs to that thread's cache
   bool fontValid_ = false;
   bool penValid_ = false;
   bool brushValid_ = false;

@@ -114,6 +114,16 @@ int TFontEntry::TextWidth(std::u16string_view text) const {
   return static_cast<int>(std::floor(TextAdvance(text) + 0.5));
 }
 
+int TFontEntry::AsciiTextWidth(std::string_view text) const {
+  double sum = 0;
+  for (unsigned char c : text) {
+    float& a = ascii_[c & 0x7F];
+    if (a == kUnknown) a = static_cast<float>(metrics_.horizontalAdvance(QChar(c & 0x7F)));
+    sum += a;
+  }
+  return static_cast<int>(std::floor(sum + 0.5));
+}
+
 void TFontEntry::Advances(std::u16string_view text, std::vector<int>& dx) const {
   dx.resize(text.size());
   double sum = 0;

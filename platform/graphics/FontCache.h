@@ -27,6 +27,8 @@ class TFontEntry {
   // Width of a text: the advances summed (as drawn: no kerning), and that rounded once.
   double TextAdvance(std::u16string_view text) const;
   int TextWidth(std::u16string_view text) const;
+  // The same for a text of ASCII characters given as its bytes, with no conversion.
+  int AsciiTextWidth(std::string_view text) const;
   // One integer advance per UTF-16 unit whose running sums stay within half a pixel of
   // the exact advances (what a recorded drawing's spacing array carries).
   void Advances(std::u16string_view text, std::vector<int>& dx) const;

@@ -5,6 +5,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <clocale>
 #include <cstring>
@@ -86,14 +87,33 @@ std::size_t CodeUnitOf(std::string_view name) {
 
 }  // namespace
 
+namespace {
+// The kind of the current code page, -1 before it is read: characters are measured and cut
+// byte by byte, which must not take a lock each time.
+std::atomic<int>& KindCache() {
+  static std::atomic<int> kind{-1};
+  return kind;
+}
+}  // namespace
+
 const TCodePage& SystemCodePage() {
   std::lock_guard lock(CodePageMutex());
   return Current();
 }
 
+TCodePageKind SystemCodePageKind() {
+  int kind = KindCache().load(std::memory_order_acquire);
+  if (kind < 0) {
+    kind = static_cast<int>(SystemCodePage().Kind);
+    KindCache().store(kind, std::memory_order_release);
+  }
+  return static_cast<TCodePageKind>(kind);
+}
+
 void SetSystemCodePage(const std::string& iconvName) {
   std::lock_guard lock(CodePageMutex());
   Current() = Describe(iconvName);
+  KindCache().store(static_cast<int>(Current().Kind), std::memory_order_release);
 }
 
 namespace {
@@ -115,9 +135,9 @@ std::size_t CharLengthOf(TCodePageKind kind, std::string_view s, std::size_t pos
 }
 }  // namespace
 
-bool IsLeadByte(unsigned char b) { return IsLeadByteOf(SystemCodePage().Kind, b); }
+bool IsLeadByte(unsigned char b) { return IsLeadByteOf(SystemCodePageKind(), b); }
 
-std::size_t CharLength(std::string_view s, std::size_t pos) { return CharLengthOf(SystemCodePage().Kind, s, pos); }
+std::size_t CharLength(std::string_view s, std::size_t pos) { return CharLengthOf(SystemCodePageKind(), s, pos); }
 
 std::string CutAtCharBoundary(std::string_view s, std::size_t maxBytes) {
   if (s.size() <= maxBytes) return std::string(s);

@@ -19,6 +19,8 @@ struct TCodePage {
 };
 
 const TCodePage& SystemCodePage();
+// Its kind alone, read without a lock (for what runs once a byte or a measured text).
+TCodePageKind SystemCodePageKind();
 // Replaces the system code page (tests; a program reads it from its locale).
 void SetSystemCodePage(const std::string& iconvName);
 

@@ -1,10 +1,14 @@
 #include "Rounding.h"
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
 long double RoundHalfEvenExtended(long double v) {
   if (!std::isfinite(v)) return v;
+  // In the default rounding mode the processor rounds halves to even itself, in one
+  // instruction: pages convert every position through here.
+  if (std::fegetround() == FE_TONEAREST) return std::rint(v);
   long double f = std::floor(v);
   long double diff = v - f;
   if (diff > 0.5L) return f + 1;

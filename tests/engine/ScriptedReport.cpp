@@ -43,6 +43,12 @@ void TScriptedReport::Begin() {
   run.RunDataSets = std::make_unique<TVXDataSetList>();
   saved_ = Units();
   SetUnits(TVXUnit::Native);
+  TVXPage& page = Page();
+  page.SetPaperSize(TVXPaperSize::Custom);
+  for (TVXPage::TIndex margin : {TVXPage::kLeftMargin, TVXPage::kRightMargin, TVXPage::kTopMargin,
+                                 TVXPage::kBottomMargin, TVXPage::kColumnSpace})
+    page.SetValue(margin, 0);
+  page.SetValue(TVXPage::kLength, Room);
   SetPrinterObject(&Printer);
   Printer.StartDocument();
   AttachChildren();
@@ -83,54 +89,14 @@ void TScriptedReport::Walk() {
   End();
 }
 
-int TScriptedReport::SpaceLeft() {
-  if (Run().Idle || Run().CursorY == -1) return 0;
-  return Room - Run().CursorY;
-}
-
-void TScriptedReport::FinishPage() {
-  TVXRunState& run = Run();
-  if (run.PageCounter == 0) return;
-  run.CursorY = Room;
-  run.CursorX = 0;
-  if (!run.OnLastPage || Options().Contains(TLumbrelOption::LastPageFooter)) OutputBand(BandAt(6));
-}
-
 void TScriptedReport::StartPage() {
-  TVXRunState& run = Run();
-  FinishPage();
-  ++run.PageCounter;
-  TVXEvEnvironment::StoreIntegerConstant(run.PageNumberConst, run.PageCounter);
-  Events.push_back("page " + std::to_string(run.PageCounter));
-  Printer.NextPage();
-  run.CursorY = 0;
-  run.StartingPageOrColumn = true;
-  run.FreshColumn = true;
-  if (run.PageCounter > 1 || Options().Contains(TLumbrelOption::FirstPageHeader)) OutputBand(BandAt(2));
-  run.StartingPageOrColumn = false;
-  run.ColumnTop = run.CursorY;
+  Events.push_back("page " + std::to_string(Run().PageCounter + 1));
+  TLumbrel::StartPage();
 }
 
 void TScriptedReport::NextColumn() {
-  TVXRunState& run = Run();
-  if (run.Column == Page().Columns()) {
-    run.Column = 1;
-    run.CursorX = 0;
-    StartPage();
-  } else {
-    run.CursorX += ColumnStep;
-    run.CursorY = run.ColumnTop;
-    ++run.Column;
-    Events.push_back("column " + std::to_string(run.Column));
-  }
-  TVXEvEnvironment::StoreIntegerConstant(run.ColumnNumberConst, run.Column);
-  run.FreshColumn = true;
-  if (run.Column != 1 || run.PageCounter != 1) {
-    run.StartingPageOrColumn = true;
-    OutputBand(BandAt(3));
-    MainController().ReprintGroupHeaders();
-    run.StartingPageOrColumn = false;
-  }
+  if (Run().Column < Page().Columns() && Run().PageCounter > 0) Events.push_back("column " + std::to_string(Run().Column + 1));
+  TLumbrel::NextColumn();
 }
 
 void TScriptedReport::OutputBand(TVXCustomBand* band) {

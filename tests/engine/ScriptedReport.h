@@ -1,9 +1,10 @@
 #pragma once
-// A report whose pagination is scripted: a fixed room per column above the page footers,
-// columns of a fixed step, a real printer object recording the pages, and a log of every
-// band printed (page, column, where it ended, the record of the main data set). It drives
-// the bands and controllers through the report's virtual run operations as a generation
-// does, without being one.
+// A report on a page of a fixed room above the page footers (a Custom page of that length,
+// no margins, two columns), a real printer object recording the pages, and a log of every
+// band printed (page, column, where it ended, the record of the main data set) and of every
+// page and column started. It prepares, walks and releases as a generation does, without
+// the generation's set-up, so tests drive bands and controllers one call at a time; the
+// pages and columns start through the report's own operations.
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,9 +26,8 @@ class TScriptedReport : public TLumbrel {
  public:
   explicit TScriptedReport(TComponent* owner = nullptr);
 
-  // Native height of a column from its top to the page footers' line.
+  // Native height of a column from its top to the page footers' line; taken by Begin.
   int Room = 1000;
-  int ColumnStep = 800;
   std::vector<TPrinted> Log;
   std::vector<std::string> Events;  // "page 2", "column 2" as they start
   TVXPrinter Printer;
@@ -45,13 +45,11 @@ class TScriptedReport : public TLumbrel {
   // Only the names of the log, in order.
   std::vector<std::string> Names() const;
 
-  int SpaceLeft() override;
   void NextColumn() override;
   void StartPage() override;
   void OutputBand(TVXCustomBand* band) override;
 
  private:
-  void FinishPage();
   TVXUnit saved_ = TVXUnit::MM;
   std::unique_ptr<TVXDataSetList> dataSets_;
 };

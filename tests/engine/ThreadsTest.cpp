@@ -5,6 +5,7 @@
 
 #include "output/Printer.h"
 #include "tests/engine/EngineTesting.h"
+#include "tests/engine/LayoutReport.h"
 #include "tests/engine/ScriptedReport.h"
 
 namespace {
@@ -90,6 +91,55 @@ TEST(Threads, AWalkOnAWorkerStopsWhenCancelled) {
   EXPECT_EQ(printed.load(), 50);
   EXPECT_TRUE(report.Run().Idle);
   EXPECT_NE(report.Names().back(), "Summary");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<TVXLabel*> LabelsOf(TLumbrel& report) {
+  std::vector<TVXLabel*> out;
+  for (TComponent* c : report.Components())
+    if (auto* label = dynamic_cast<TVXLabel*>(c)) out.push_back(label);
+  return out;
+}
+
+// A worker generates the fixture while the user-interface thread paints its labels onto an
+// image again and again: a paint during the run draws nothing and changes nothing, so the
+// pages equal those of a run nobody painted.
+TEST(Threads, AWorkerGeneratesWhileTheInterfacePaintsTheLabels) {
+  layout_fixture::TLayoutReport quiet(true, 60);
+  quiet.Generate(false);
+  layout_fixture::TLayoutReport painted(true, 60);
+  TImageCanvas view(800, 400);
+  painted.Paint(view.Canvas());  // clears the design view's modified mark
+  const std::vector<TVXLabel*> labels = LabelsOf(painted);
+  ASSERT_GT(labels.size(), 8u);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    painted.Generate(false);
+    done = true;
+  });
+  int paints = 0;
+  while (!done || paints == 0)
+    for (TVXLabel* label : labels) {
+      TImageCanvas image(120, 30);
+      label->Paint(image.Canvas());
+      ++paints;
+    }
+  worker.join();
+  EXPECT_GT(paints, 0);
+  EXPECT_FALSE(painted.Modified()) << "the labels' AutoSize in the run marks no design change";
+  ASSERT_EQ(painted.Printer.PageCount(), quiet.Printer.PageCount());
+  for (int n = 1; n <= quiet.Printer.PageCount(); ++n) {
+    std::unique_ptr<TMetafile> a = quiet.Printer.FetchPage(n), b = painted.Printer.FetchPage(n);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Bytes(), b->Bytes()) << "page " << n;
+  }
+  // Idle again, a paint shows the label's caption.
+  TImageCanvas after(120, 30);
+  labels[0]->Paint(after.Canvas());
+  EXPECT_GT(after.DarkRun(0, 0, 1, 0), 0) << "corner marks";
 }
 
 }  // namespace

@@ -17,3 +17,14 @@ wait_for() {
   done
   fail "timed out waiting for: $1"
 }
+
+# wait_for_window TITLE N: waits up to N tenths of a second for a top-level window of that
+# title.
+wait_for_window() {
+  for _ in $(seq "$2"); do
+    xwininfo -root -tree 2>/dev/null | grep -q "\"$1\"" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program exited"
+    sleep 0.1
+  done
+  fail "no window \"$1\""
+}
