@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "output/Printer.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStreaming.h"
 #include "platform/data/SqliteSource.h"
@@ -10,6 +11,7 @@
 #include "tests/engine/EngineTesting.h"
 #include "tests/engine/PictureTesting.h"
 #include "tests/engine/RecordedPage.h"
+#include "tests/engine/StyledText.h"
 
 namespace {
 
@@ -240,6 +242,52 @@ TEST_F(DBImage, DesignViewShowsColorTheFieldNameAndTheMarks) {
   for (int x = 10; x < 110; ++x)
     for (int y = 12; y < 28; ++y) dark += canvas.Dark(x, y);
   EXPECT_GT(dark, 20) << "the caption";
+}
+
+// A whole generation over the query: the blob of no picture ends the run with the error and
+// leaves the report idle, so a second run over the good rows makes its pages.
+TEST_F(DBImage, APictureErrorEndsTheRunAndTheNextRunWorks) {
+  TVXPrinter printer;
+  TLumbrel report(nullptr);
+  report.SetPrinterObject(&printer);
+  auto* query = new TQuery(&report);
+  query->SetDatabaseName(db_);
+  query->SQL().SetText("select ID, PIC from PICS order by ID");
+  report.SetDataSet(query);
+  auto* detail = new TVXBand(&report);
+  detail->SetParent(&report);
+  detail->SetBandType(TVXBandType::rbDetail);
+  detail->Size().ChangeUnits(TVXUnit::Native);
+  detail->Size().SetHeight(300);
+  auto* image = new TVXDBImage(&report);
+  image->SetParent(detail);
+  image->Size().ChangeUnits(TVXUnit::Native);
+  image->Size().SetWidth(254);
+  image->Size().SetHeight(254);
+  image->SetDataSet(query);
+  image->SetDataField("PIC");
+
+  query->Open();
+  try {
+    report.Generate(false);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Bitmap image is not valid");
+  }
+  EXPECT_TRUE(report.Run().Idle);
+  EXPECT_EQ(image->SourceField(), nullptr);
+
+  query->Close();
+  query->SQL().SetText("select ID, PIC from PICS where ID < 6 order by ID");
+  query->Open();
+  printer.ReleasePages();
+  report.Generate(false);
+  EXPECT_TRUE(report.Run().Idle);
+  ASSERT_EQ(printer.PageCount(), 1);
+  int pictures = 0;
+  for (const std::string& r : PlayedPage(printer, 1, 96).Records) pictures += r.rfind("STRETCHDIBITS", 0) == 0;
+  EXPECT_EQ(pictures, 3) << "the two bitmaps and the PNG; the empty and NULL blobs draw none";
+  report.SetPrinterObject(nullptr);
 }
 
 }  // namespace
