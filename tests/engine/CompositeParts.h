@@ -14,8 +14,10 @@
 #include "output/Printer.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Fields.h"
+#include "platform/printing/Printers.h"
 #include "platform/rtl/Rounding.h"
 #include "tests/engine/LayoutReport.h"
+#include "tests/platform/printing/FakePrinterDriver.h"
 
 namespace composite_test {
 
@@ -92,6 +94,35 @@ class TPart : public TLumbrel {
     label->SetCaption(caption.empty() ? "text" : caption);
     return label;
   }
+};
+
+// Installs a fake driver with the given queues for the life of the object, then puts back
+// one without printers (as the engine's tests run). Made before any printer object that
+// must live no longer than it.
+class TDriverScope {
+ public:
+  explicit TDriverScope(std::vector<TFakePrinterDriver::Queue> queues = {}) {
+    auto d = std::make_unique<TFakePrinterDriver>();
+    d->queues = std::move(queues);
+    driver_ = d.get();
+    SetPrinterDriver(std::move(d));
+  }
+  ~TDriverScope() { SetPrinterDriver(std::make_unique<TFakePrinterDriver>()); }
+  TFakePrinterDriver& Driver() { return *driver_; }
+
+ private:
+  TFakePrinterDriver* driver_;
+};
+
+// A printer object that counts how often it is freed and what state it was freed in.
+class TCountedPrinter : public TVXPrinter {
+ public:
+  ~TCountedPrinter() override {
+    ++Freed;
+    FreedBusy = Status() == TVXPrinterStatus::Busy;
+  }
+  static inline int Freed = 0;
+  static inline bool FreedBusy = false;
 };
 
 // A, B and C as above.

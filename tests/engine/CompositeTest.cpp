@@ -18,38 +18,11 @@
 
 namespace {
 
+using composite_test::TCountedPrinter;
+using composite_test::TDriverScope;
 using composite_test::TPart;
 using composite_test::TParts;
 using layout_fixture::TPrintedBand;
-
-// Installs a fake driver with the given queues for the life of the object, then puts back
-// one without printers (as the engine's tests run). Made before any printer object that
-// must live no longer than it.
-class TDriverScope {
- public:
-  explicit TDriverScope(std::vector<TFakePrinterDriver::Queue> queues = {}) {
-    auto d = std::make_unique<TFakePrinterDriver>();
-    d->queues = std::move(queues);
-    driver_ = d.get();
-    SetPrinterDriver(std::move(d));
-  }
-  ~TDriverScope() { SetPrinterDriver(std::make_unique<TFakePrinterDriver>()); }
-  TFakePrinterDriver& Driver() { return *driver_; }
-
- private:
-  TFakePrinterDriver* driver_;
-};
-
-// A printer object that counts how often it is freed and what state it was freed in.
-class TCountedPrinter : public TVXPrinter {
- public:
-  ~TCountedPrinter() override {
-    ++Freed;
-    FreedBusy = Status() == TVXPrinterStatus::Busy;
-  }
-  static inline int Freed = 0;
-  static inline bool FreedBusy = false;
-};
 
 // Every text of the printer object's pages, page by page.
 std::vector<std::vector<std::string>> PageTexts(TVXPrinter& printer) {
