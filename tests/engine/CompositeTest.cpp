@@ -164,11 +164,8 @@ TEST_F(Composite, AMultiColumnReportStartsBelowTheOneBeforeOrOnAFreshPage) {
 TEST_F(Composite, APreviewClosedWhileBRunsCancelsItAndTheRestAndFreesThePrinterObjectOnce) {
   Recording();
   parts.B.Detail->BeforePrint.Handler = [this](TVXCustomBand*, bool&) {
-    if (parts.B.Printed("Detail").size() == 10) {
+    if (parts.B.Printed("Detail").size() == 10)
       SendMessage(composite.CompositeWindow()->Handle(), WM_VXPREVIEWCLOSED, 0, 0);
-      // A print asked for meanwhile does nothing.
-      SendMessage(composite.CompositeWindow()->Handle(), WM_VXPRINTREQUEST, 0, 0);
-    }
   };
   composite.GenerateAll();
   EXPECT_EQ(finished, (std::vector<std::string>{"A", "Composite"}));
@@ -266,7 +263,16 @@ class CompositeOnAPrinter : public Composite {
 TEST_F(CompositeOnAPrinter, PrintDirectPrintsTheDocumentAndPutsThePreviousPrinterObjectBack) {
   TVXPrinter* previous = Recording();
   composite.SetReportTitle("All three");
+  // A print asked for while the reports run does nothing.
+  std::vector<std::string> errors;
+  TApplication::Instance().OnException = [&](const std::exception& e) { errors.push_back(e.what()); };
+  parts.B.Detail->BeforePrint.Handler = [this](TVXCustomBand*, bool&) {
+    if (parts.B.Printed("Detail").size() == 5)
+      SendMessage(composite.CompositeWindow()->Handle(), WM_VXPRINTREQUEST, 0, 0);
+  };
   composite.PrintDirect();
+  TApplication::Instance().OnException = nullptr;
+  EXPECT_TRUE(errors.empty());
   EXPECT_EQ(Count("start Office \"All three\""), 1);
   EXPECT_EQ(driver.Driver().sheets.size(), 2u);
   EXPECT_EQ(Count("end"), 1);
