@@ -138,14 +138,19 @@ void TVXCustomBand::EnsureRoom() {
       page.Native(TVXPage::kLength) - (page.Native(TVXPage::kTopMargin) + page.Native(TVXPage::kBottomMargin));
   // A band that does not fit a fresh column would not fit any other either: it prints
   // where it stands instead of starting column after column.
-  const bool fits = bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() || need > printable ||
-                    (run.FreshColumn && run.PageCounter > 0);
-  if (fits && run.PageCounter != 0) {
+  auto fits = [&] {
+    return bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() || need > printable ||
+           (run.FreshColumn && run.PageCounter > 0);
+  };
+  if (fits() && run.PageCounter != 0) {
     if (bandType_ == TVXBandType::rbDetail) InBandBreak = false;
     return;
   }
   InBandBreak = bandType_ == TVXBandType::rbDetail;
   report.NextColumn();
+  // The columns of a page that a composite's earlier report began all start at its height,
+  // so the next one may have no room either; a new page ends the search.
+  for (int step = 0; run.ContinuedPage && !fits() && step < page.Columns(); ++step) report.NextColumn();
 }
 
 bool TVXCustomBand::CanStretch(long double by) const {

@@ -83,7 +83,17 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
   } else {
     p.SetPaperSize(printer.CurrentPaperSize());
     p.SetOrientation(printer.CurrentOrientation());
-    run.Column = 1;
+    if (run.PageCounter == 0) {
+      // First of the composite run: as in a single run, the first band's room check
+      // starts page 1 (in column 1, whatever the columns).
+      run.Column = p.Columns();
+    } else {
+      // Going on below the report before, on its page: further columns of this page
+      // begin where this report begins, not over what was printed above.
+      run.Column = 1;
+      run.ColumnTop = run.CursorY;
+      run.ContinuedPage = true;
+    }
   }
   if (run.ExportActive && run.ActiveFilter && !run.ActiveFilter->Started)
     run.ActiveFilter->Start(Round(p.Native(TVXPage::kWidth)), Round(p.Native(TVXPage::kLength)), report.Font());
@@ -158,6 +168,8 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite) {
     run.ColumnBreakPending = false;
     run.StartingPageOrColumn = false;
     run.FreshColumn = false;
+    run.ColumnsBottom = -1;
+    run.ContinuedPage = false;
     run.RunDataSets = std::make_unique<TVXDataSetList>();
     TRunPreparations prepared;
     TVXPrinter* printer = PrinterObject();

@@ -1,9 +1,11 @@
 #pragma once
 // Unit Lumbrel: the report engine's face. The report component with its page setup, units
 // and sizes, frames and panels; the bands, controllers and groups; the run state and the
-// services the report's parts call (RunState.h). Printables are in VXCtrls.h.
+// services the report's parts call (RunState.h); the composite report (Composite.h).
+// Printables are in VXCtrls.h.
 #include "engine/BandTypes.h"
 #include "engine/Bands.h"
+#include "engine/Composite.h"
 #include "engine/Controllers.h"
 #include "engine/Frame.h"
 #include "engine/Groups.h"

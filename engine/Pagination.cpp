@@ -5,6 +5,8 @@
 // The page's own Length places everything vertically (the room left, bottom alignment and
 // the page footers), so a landscape Custom page, and a run with no printer to take the
 // paper, measure the page they lay out.
+#include <algorithm>
+
 #include "engine/Printables.h"
 #include "engine/Report.h"
 #include "output/ExportFilter.h"
@@ -78,11 +80,13 @@ void TCustomLumbrel::NextColumn() {
               Round(p.Native(TVXPage::kColumnSpace)) * (p.Columns() - 1)) /
              p.Columns();
     run.CursorX += step + Round(p.Native(TVXPage::kColumnSpace));
+    run.ColumnsBottom = std::max(run.ColumnsBottom, run.CursorY);
     run.CursorY = run.ColumnTop;
     ++run.Column;
   }
   TVXEvEnvironment::StoreIntegerConstant(run.ColumnNumberConst, run.Column);
-  run.FreshColumn = true;
+  // A column of a continued page has no more room than the one before it.
+  run.FreshColumn = !run.ContinuedPage;
   // The first column header of a run is the main controller's.
   if (run.Column != 1 || run.PageCounter != 1) {
     OutputStartingBand(BandAt(3));
@@ -101,6 +105,8 @@ void TCustomLumbrel::StartPage() {
   if (run.DrawOutput || run.PageCounter == 1)
     if (TVXPrinter* printer = PrinterObject()) printer->NextPage();
   run.CursorY = Round(page_->Native(TVXPage::kTopMargin));
+  run.ColumnsBottom = -1;
+  run.ContinuedPage = false;
   // A bottom-aligned summary gave up the footers' room only for the page it stood on.
   run.FooterReserve = measuredFooterReserve_;
   run.FreshColumn = true;

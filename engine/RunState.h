@@ -70,6 +70,13 @@ struct TVXRunState {
   // would fit no other column either and is printed where it stands.
   bool StartingPageOrColumn = false;
   bool FreshColumn = false;
+  // The lowest CursorY the earlier columns of the current page reached (-1: none): with
+  // CursorY, where whatever follows this report on the page may begin.
+  int ColumnsBottom = -1;
+  // A composite report's part goes on below the report before it on that report's page:
+  // its further columns there begin at the same height as its first, so they are no
+  // fresher than the first. Cleared when a page starts.
+  bool ContinuedPage = false;
   // The data sets the report's expressions compile against; exists only during a run and
   // may list a data set twice.
   std::unique_ptr<TVXDataSetList> RunDataSets;

@@ -2,7 +2,8 @@
 # configuration under a temporary folder and a PDF queue (cups-pdf) named vxpdf as its
 # default. start_private_cups exports CUPS_SERVER and sets cups_tmp; the server is stopped
 # and the folder removed when the sourcing script exits, on every path. find_printed_pdf
-# waits for the PDF of a job whose title begins with its argument. Anything that keeps the
+# waits for the PDF of a job whose title begins with its argument; printed_job_document
+# names the last job's document as it was sent. Anything that keeps the
 # server or the queue from working fails the script loudly (cups_fail).
 cups_fail() { echo "${cups_test_name:-cups}: $*" >&2; exit 1; }
 
@@ -37,6 +38,7 @@ start_private_cups() {
 Listen 127.0.0.1:$port
 ServerName 127.0.0.1
 LogLevel warn
+PreserveJobFiles Yes
 WebInterface No
 Browsing No
 DefaultAuthType None
@@ -77,6 +79,13 @@ CONF
   lpadmin -p vxpdf -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
     || cups_fail "cannot add the PDF queue"
   lpadmin -d vxpdf || cups_fail "cannot make the PDF queue the default"
+}
+
+# Prints the path of the last job's document as the program handed it to the queue (the
+# server keeps job files). Its text reads back with pdftotext; the queue's own PDF, made
+# again by ghostscript, carries Type 3 fonts whose text mapping is lost.
+printed_job_document() {
+  ls "$cups_tmp"/spool/d*-001 2>/dev/null | tail -1
 }
 
 # Prints the path of the finished PDF whose name begins with $1.
