@@ -4,6 +4,7 @@
 // services the report's parts call (RunState.h). Printables are in VXCtrls.h.
 #include "engine/BandTypes.h"
 #include "engine/Bands.h"
+#include "engine/ControllerBands.h"
 #include "engine/Controllers.h"
 #include "engine/Frame.h"
 #include "engine/Groups.h"
