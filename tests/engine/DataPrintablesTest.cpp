@@ -2,6 +2,8 @@
 // read back from the pages' text records.
 #include <gtest/gtest.h>
 
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/ComponentStreaming.h"
 #include "platform/data/DataSet.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/engine/DataReport.h"
@@ -150,6 +152,33 @@ TEST(DBText, ColumnsReorderedByAReopenAreFoundByName) {
   };
   r.Make();
   EXPECT_EQ(r.AllTexts(), (Texts{"before", "1", "after", "2"}));
+}
+
+// Read back from component text: the published settings, and a fixed width that the end
+// of loading once shrank to the constructor's 10 pixels.
+TEST(DBText, WrittenAndReadBackKeepsItsSettingsAndWidth) {
+  RegisterClass(TVXDBText::StaticClass());
+  RegisterClass(TVXBand::StaticClass());
+  TDataReport r;
+  TVXDBText* text = r.Field(r.Band(TVXBandType::rbDetail, "Detail"), nullptr, "FLT");
+  text->SetName("Amount");
+  text->SetAutoSize(false);
+  text->Size().SetWidth(500);
+  text->SetMask("#,##0.00");
+  text->SetAlignment(TAlignment::taRightJustify);
+  const std::string written = WriteComponentText(r);
+  EXPECT_NE(written.find("FontSize = 10"), std::string::npos);
+
+  TDataReport back;
+  ReadInto(back, written);
+  auto* read = dynamic_cast<TVXDBText*>(back.FindComponent(text->Name()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Mask(), "#,##0.00");
+  EXPECT_EQ(read->DataField(), "FLT");
+  EXPECT_EQ(read->Alignment(), TAlignment::taRightJustify);
+  EXPECT_FALSE(read->AutoSize());
+  EXPECT_EQ(read->Font().Size(), 10);
+  EXPECT_NEAR(static_cast<double>(read->Size().Native(3)), 500, 0.5);
 }
 
 TEST(DBText, FieldAlignmentMirrorsByType) {
