@@ -21,6 +21,7 @@
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchReport.h"
+#include "bench/BenchTiming.h"
 #include "bench/EngineBenchMain.h"
 #include "bench/SalesReport.h"
 #include "output/ExportFilter.h"
@@ -78,19 +79,8 @@ class TCollectingFilter : public TVXExportFilter {
   int detailTexts_ = 0;
 };
 
-template <class F>
-double CpuSeconds(F&& f) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
-  f();
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
-  return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_timing::CpuSeconds;
+using bench_timing::Median;
 
 struct TResult {
   double Seconds = 0, Floor = 0, PeakMiB = 0;
