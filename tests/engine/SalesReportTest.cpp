@@ -3,11 +3,15 @@
 // generation on a worker thread as a threaded preview runs it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
 #include "bench/SalesReport.h"
 #include "output/Printer.h"
+#include "platform/printing/QtPrinterDriver.h"
+#include "tests/platform/printing/FakePrinterDriver.h"
 #include "tests/engine/EngineTesting.h"
 #include "tests/engine/StyledText.h"
 
@@ -84,3 +88,32 @@ TEST(SalesReport, OnAWorkerThread) {
 }
 
 }  // namespace
+
+// Run by sales_print_test.sh against a private CUPS server whose default queue writes PDF
+// files: the 1,000-row report generated, then its stored pages printed. The page count
+// goes to VX_PAGE_COUNT_FILE for the script to compare with the PDF's.
+TEST(SalesReportPrint, DISABLED_CupsPrint) {
+  ASSERT_NE(std::getenv("CUPS_SERVER"), nullptr);
+  const char* countFile = std::getenv("VX_PAGE_COUNT_FILE");
+  ASSERT_NE(countFile, nullptr);
+  SetPrinterDriver(std::make_unique<TQtPrinterDriver>());
+  sales_report::RegisterClasses();
+  sales_report::THolder holder(sales_report::ReadText(), sales_report::Rows(1000));
+  {
+    TVXPrinter printer;
+    ASSERT_TRUE(printer.PrintersInstalled());
+    holder.Report->SetPrinterObject(&printer);
+    holder.Report->Generate(false);
+    holder.Report->SetPrinterObject(nullptr);
+    ASSERT_EQ(printer.Status(), TVXPrinterStatus::Finished);
+    printer.SetMaster(nullptr);
+    printer.SetPrintStoredPages(true);
+    printer.SetTitle("vx-sales-report");
+    printer.PrintStoredPages();
+    std::FILE* f = std::fopen(countFile, "w");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "%d\n", printer.PageCount());
+    std::fclose(f);
+  }
+  SetPrinterDriver(std::make_unique<TFakePrinterDriver>());
+}
