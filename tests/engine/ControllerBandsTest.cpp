@@ -224,6 +224,17 @@ TEST_F(SubDetail, HeaderAndFooterBandsAreMadeOnceAndFreed) {
   EXPECT_FALSE(sub_->Bands().HasHeader());
   for (TVXCustomBand* b : r_.BandOrder()) EXPECT_NE(b->BandType(), TVXBandType::rbGroupHeader);
 
+  // While the report runs nothing is made or freed.
+  bool tried = false;
+  sub_->BeforePrint.Handler = [&](TVXCustomBand*, bool&) {
+    tried = true;
+    sub_->Bands().SetHasHeader(true);
+  };
+  r_.Make();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(sub_->HeaderBand(), nullptr);
+  sub_->BeforePrint.Handler = nullptr;
+
   // On no report nothing is made.
   TVXSubDetail loose(nullptr);
   loose.Bands().SetHasHeader(true);
