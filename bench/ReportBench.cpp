@@ -6,7 +6,7 @@
 // plain loop over the same rows onto the pages of a printer object (one recording a page),
 // the detail texts made from the fields by plain code (the texts and places are what the
 // generation handed an export filter in an untimed run). Also reading the text alone.
-// Times are the process's CPU time; the peak is the process's highest resident size while
+// Times are the process's CPU time, the fastest of five iterations; the peak is the process's highest resident size while
 // a generation runs (the rows and the floor's texts included).
 #include <benchmark/benchmark.h>
 
@@ -80,7 +80,6 @@ class TCollectingFilter : public TVXExportFilter {
 };
 
 using bench_timing::CpuSeconds;
-using bench_timing::Median;
 
 struct TResult {
   double Seconds = 0, Floor = 0, PeakMiB = 0;
@@ -194,9 +193,13 @@ void BM_SalesReport(benchmark::State& state) {
   state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["pages"] = pages;
-  state.counters["floor_ms"] = Median(floors) * 1000;
-  state.counters["x_floor"] = Median(times) / Median(floors);
-  Results()[{rows, compressed}] = {Median(times), Median(floors), peak / 1024.0, pages};
+  // The fastest of the iterations: the machine is shared, and what other work adds to a
+  // run is noise, not the run's cost (the line's fit is the first to suffer from it).
+  const double time = *std::min_element(times.begin(), times.end());
+  const double floor = *std::min_element(floors.begin(), floors.end());
+  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = time / floor;
+  Results()[{rows, compressed}] = {time, floor, peak / 1024.0, pages};
 }
 BENCHMARK(BM_SalesReport)
     ->ArgsProduct({{10000, 50000, 100000}, {0, 1}})
