@@ -20,6 +20,7 @@
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchReport.h"
+#include "bench/BenchTiming.h"
 #include "bench/EngineBenchMain.h"
 #include "engine/Lumbrel.h"
 #include "engine/VXCtrls.h"
@@ -150,20 +151,8 @@ void Counters(benchmark::State& state, long rows, int pages) {
   state.counters["pages"] = pages;
 }
 
-// The CPU seconds of the whole process that f takes (its work runs on a worker thread).
-template <class F>
-double CpuSeconds(F&& f) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
-  f();
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
-  return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_timing::CpuSeconds;
+using bench_timing::Median;
 
 // The ratios against the floor, measured within each benchmark: the machine is shared, and
 // a floor timed beside every generation wanders with it.

@@ -3,7 +3,8 @@
 // DataSet, which the printable holding the link references with free notification, the
 // DataField, and the SourceField found for a run. A data set makes its fields anew at
 // every Open (a query reopened for every master record frees the old ones), so the field
-// is looked up again whenever the data set's FieldsVersion moved since; it is none outside
+// is looked up again whenever the data set's FieldsVersion moved since (at its old index
+// when the field there still has the name, else by the name); it is none outside
 // a run, without a data set, or when the data set has no such field.
 //
 // Threads: SetDataSet, SetDataField and Forget belong to the user-interface thread between
@@ -27,6 +28,8 @@ class TVXFieldLink {
   const std::string& DataField() const { return dataField_; }
   void SetDataField(const std::string& name) { dataField_ = name; }
   TField* SourceField() const { return sourceField_; }
+  // The field's index in its data set's field list when it was last found; -1 before.
+  int FieldIndex() const { return fieldIndex_; }
 
   // At the start of the output: the field DataField names.
   void Find();
@@ -44,4 +47,5 @@ class TVXFieldLink {
   std::string dataField_;
   TField* sourceField_ = nullptr;
   std::uint64_t sourceFieldsVersion_ = 0;
+  int fieldIndex_ = -1;  // where the field stood when it was last found
 };

@@ -6,6 +6,7 @@
 #include "engine/BandTypes.h"
 #include "engine/Bands.h"
 #include "engine/Composite.h"
+#include "engine/ControllerBands.h"
 #include "engine/Controllers.h"
 #include "engine/Frame.h"
 #include "engine/Groups.h"

@@ -15,8 +15,9 @@ void StartLumbrelUnit() {
 void StopLumbrelUnit() { ReleaseBandTexts(); }
 
 void RegisterReportClasses() {
-  for (const TClassInfo* cls : {&TLumbrel::StaticClass(), &TVXBand::StaticClass(), &TVXGroup::StaticClass(),
-                                &TVXShape::StaticClass(), &TTable::StaticClass(), &TQuery::StaticClass(),
-                                &TVXChildBand::StaticClass()})
+  for (const TClassInfo* cls :
+       {&TLumbrel::StaticClass(), &TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TVXSubDetail::StaticClass(),
+        &TVXExpr::StaticClass(), &TVXShape::StaticClass(), &TTable::StaticClass(), &TQuery::StaticClass(),
+        &TVXChildBand::StaticClass()})
     RegisterClass(*cls);
 }

@@ -156,8 +156,11 @@ void TVXPrintable::SetBounds(int left, int top, int width, int height) {
 }
 
 void TVXPrintable::Loaded() {
-  TControl::Loaded();
+  // The streamed sizes reach the bounds first: the control's end of loading tells a text
+  // printable its font, and the layout that follows sets bounds from the control's own,
+  // which until then are the constructor's (a fixed-width label would shrink to 10 pixels).
   size_->AfterLoad();
+  TControl::Loaded();
   if (Left() == 0 && StreamedLeft() != 0) SetLeft(StreamedLeft());
   if (Top() == 0 && StreamedTop() != 0) SetTop(StreamedTop());
   if (Width() == 0 && StreamedWidth() != 0) SetWidth(StreamedWidth());

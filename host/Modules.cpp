@@ -2,6 +2,7 @@
 
 #include "engine/Lumbrel.h"
 #include "expr/VXExpr.h"
+#include "host/Unit1.h"
 #include "output/VXExport.h"
 #include "output/VXPrev.h"
 #include "output/VXPrntr.h"
@@ -32,6 +33,9 @@ const TModule kModules[] = {
     {"the report engine's registration module", RegisterReportClasses, nullptr},
     {"report engine", StartLumbrelUnit, StopLumbrelUnit},
     {"export filters", StartExportFilters, nullptr},
+    // The printable classes the main window's own definition names (its built-in detail
+    // band's field texts), known before the window reads it.
+    {"main window", RegisterMainWindowClasses, nullptr},
 };
 
 }  // namespace

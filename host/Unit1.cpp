@@ -28,6 +28,8 @@ const TClassInfo& TForm1::StaticClass() {
   return info;
 }
 
+void RegisterMainWindowClasses() { RegisterClass(TVXDBText::StaticClass()); }
+
 std::string TForm1::WindowDefinition() const { return kUnit1WindowDefinition; }
 
 TPageControl* TForm1::PageControl1() const { return dynamic_cast<TPageControl*>(FindComponent("PageControl1")); }
@@ -154,11 +156,12 @@ bool TForm1::CloseQuery() {
 }
 
 void TForm1::FormCreate(TObject*) {
-  // The classes a stored panel or report may name, in the order the program registers them
-  // (more of the report engine's join as they exist).
+  // The classes a stored panel or report may name, in the order the program registers them.
   for (const TClassInfo* cls :
-       {&TVXBand::StaticClass(), &TVXGroup::StaticClass(), &TVXLabel::StaticClass(),
-        &TVXRichText::StaticClass(), &TVXDBRichText::StaticClass(),
+       {&TVXSubDetail::StaticClass(), &TVXStringsBand::StaticClass(), &TVXBand::StaticClass(),
+        &TVXGroup::StaticClass(), &TVXLabel::StaticClass(), &TVXDBText::StaticClass(), &TVXExpr::StaticClass(),
+        &TVXSysData::StaticClass(), &TVXMemo::StaticClass(), &TVXRichText::StaticClass(),
+        &TVXDBRichText::StaticClass(),
         &TVXShape::StaticClass(), &TVXImage::StaticClass(), &TVXDBImage::StaticClass(), &TLabel::StaticClass(),
         &TEditN::StaticClass()})
     RegisterClass(*cls);

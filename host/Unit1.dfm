@@ -118,6 +118,58 @@ object Form1: TForm1
             105.833333333333
             1899.70833333333)
           BandType = rbDetail
+          object VXDBText1: TVXDBText
+            Left = 16
+            Top = 8
+            Width = 61
+            Height = 17
+            Frame.Color = clBlack
+            Frame.DrawTop = False
+            Frame.DrawBottom = False
+            Frame.DrawLeft = False
+            Frame.DrawRight = False
+            Size.Values = (
+              44.9791666666667
+              42.3333333333333
+              21.1666666666667
+              161.395833333333)
+            Alignment = taLeftJustify
+            AlignToBand = False
+            AutoSize = True
+            AutoStretch = False
+            Color = clWhite
+            DataSet = ADOQuery1
+            DataField = 'DEPT_NO'
+            Transparent = False
+            WordWrap = True
+            FontSize = 10
+          end
+          object VXDBText2: TVXDBText
+            Left = 160
+            Top = 8
+            Width = 71
+            Height = 17
+            Frame.Color = clBlack
+            Frame.DrawTop = False
+            Frame.DrawBottom = False
+            Frame.DrawLeft = False
+            Frame.DrawRight = False
+            Size.Values = (
+              44.9791666666667
+              423.333333333333
+              21.1666666666667
+              187.854166666667)
+            Alignment = taLeftJustify
+            AlignToBand = False
+            AutoSize = True
+            AutoStretch = False
+            Color = clWhite
+            DataSet = ADOQuery1
+            DataField = 'DEPT_NAM'
+            Transparent = False
+            WordWrap = True
+            FontSize = 10
+          end
         end
       end
     end

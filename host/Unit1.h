@@ -29,6 +29,10 @@ class TADOConnection;
 class TADOQuery;
 class TLumbrel;
 
+// The report classes the main window's definition names, registered before the window is
+// made (FormCreate registers the rest a package may name).
+void RegisterMainWindowClasses();
+
 class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* owner) : TForm(owner) {}
