@@ -209,7 +209,7 @@ void TVXController::InvertGroupBreakFlags() {
 }
 
 void TVXController::AnnounceProgress(std::int64_t recordCount) {
-  if (recordCount == 0) return;
+  if (recordCount < 1) return;
   TVXPrinter* printer = OwningReport()->PrinterObject();
   const auto percent = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(detailNo_) * 100 / recordCount, 0, 100));
   if (percent == announced_) return;

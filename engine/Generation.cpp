@@ -129,17 +129,22 @@ void TCustomLumbrel::ReleaseClaim() { Run().Idle.store(true); }
 
 void TCustomLumbrel::Generate(bool composite) {
   if (!ClaimRun()) return;
-  RunClaimedGeneration(composite);
+  RunClaimedGeneration(composite, false);
 }
 
-void TCustomLumbrel::GenerateClaimed(bool composite) { RunClaimedGeneration(composite); }
+void TCustomLumbrel::GenerateClaimed(bool composite) { RunClaimedGeneration(composite, false); }
 
-void TCustomLumbrel::RunClaimedGeneration(bool composite) {
+void TCustomLumbrel::GenerateForWorker() { RunClaimedGeneration(false, true); }
+
+void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
   TVXRunState& run = Run();
   const bool visible = Visible();
+  // A worker keeps the claim: the step that joins it gives it back, so no run can begin
+  // before the worker is gone. (SetVisible changes nothing, and reaches no widget, unless
+  // the run changed the visibility.)
   auto becomeIdle = [&] {
     SetVisible(visible);
-    run.Idle.store(true);
+    if (!keepClaim) run.Idle.store(true);
   };
   try {
     // Negative room between a pair of margins: both go, for this run and later ones.
