@@ -154,6 +154,8 @@ bool TForm1::CloseQuery() {
 }
 
 void TForm1::FormCreate(TObject*) {
+  // Before anything here can fail: every run's end brings the preview button back.
+  if (TLumbrel* report = Lumbrel1()) report->OnRunEnded.Handler = [this](TObject* sender) { ReportRunEnded(sender); };
   // The classes a stored panel or report may name, in the order the program registers them
   // (more of the report engine's join as they exist).
   for (const TClassInfo* cls :
