@@ -123,7 +123,13 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
 
 }  // namespace
 
-bool TCustomLumbrel::ClaimRun() { return Run().Idle.exchange(false); }
+bool TCustomLumbrel::ClaimRun() {
+  if (!Run().Idle.exchange(false)) return false;
+  // A run starts uncancelled at its claim, not when its generation begins: a cancel asked
+  // for between the two (a worker not begun yet) stops it.
+  Run().CancelRequested.store(false);
+  return true;
+}
 
 void TCustomLumbrel::ReleaseClaim() { Run().Idle.store(true); }
 
@@ -157,7 +163,6 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
       p.SetValue(TVXPage::kTopMargin, 0);
       p.SetValue(TVXPage::kBottomMargin, 0);
     }
-    run.CancelRequested = false;
     run.OnLastPage = false;
     run.SkipNextPageBreak = false;
     run.ColumnBreakPending = false;

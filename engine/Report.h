@@ -166,7 +166,7 @@ class TCustomLumbrel : public TVXBasePanel,
   // For a caller that claimed the report itself (ClaimRun, on its own thread) before the
   // thread that generates begins: the same generation without the claim.
   void GenerateClaimed(bool composite);
-  // Idle becomes busy; false when the report was busy already.
+  // Idle becomes busy and CancelRequested false; false when the report was busy already.
   bool ClaimRun();
   // Gives back a claim whose generation never began.
   void ReleaseClaim();
