@@ -73,7 +73,9 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
   report.SetUnits(TVXUnit::Native);
   if (!composite) {
     report.ConfigurePrinterObject();
-    printer.SetTitle(report.ReportTitle());
+    // A threaded preview's object has its title before the worker begins, while the
+    // preview window reads it: written only when it differs.
+    if (printer.Title() != report.ReportTitle()) printer.SetTitle(report.ReportTitle());
     printer.UseCompression(report.Options().Contains(TLumbrelOption::Compression));
     printer.StartDocument();
     run.CursorY = -1;

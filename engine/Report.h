@@ -238,7 +238,9 @@ class TCustomLumbrel : public TVXBasePanel,
   bool OwnRunBusy() override { return !Run().Idle.load(); }
   // While a direct print or an export runs on this thread, the report's form stays open.
   bool AllowsFormClose() const override;
-  // The report, or its owner, begins to go: a running worker is cancelled and joined.
+  // The report, or its owner, begins to go: a running worker is cancelled and joined. The
+  // owner's destruction calls it before any owned component goes; a class derived from the
+  // report calls it first in its destructor.
   void Destroying() override;
 
   // The worker's body (on the worker thread): the generation of a run already claimed.
@@ -319,6 +321,9 @@ class TCustomLumbrel : public TVXBasePanel,
 class TLumbrel : public TCustomLumbrel {
  public:
   explicit TLumbrel(TComponent* owner);
+  // A running worker stops before anything of this class goes (a class derived from a
+  // report whose members a run uses does the same first in its own destructor).
+  ~TLumbrel() override { Destroying(); }
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
 

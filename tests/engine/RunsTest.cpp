@@ -146,9 +146,12 @@ TEST(RunsTableCases, EachRow) {
          TVXPrinter* p0 = r.PrinterObject();
          TRecordingFilter filter;
          bool shownProgress = false;
-         r.OnPageStarted = [&] {
+         r.SetShowProgress(true);
+         r.OnGenerationBegins = [&] {
            auto* form = dynamic_cast<TVXProgressForm*>(r.PrinterObject()->ClientWindow());
-           shownProgress = form && form->Visible() && r.PrinterObject() != p0;
+           shownProgress = form && form->Showing() && r.PrinterObject() != p0;
+           // Hidden again before anything paints it (see RunsTesting.h).
+           if (form) form->Hide();
          };
          r.ExportWith(filter);
          EXPECT_TRUE(shownProgress);
@@ -165,7 +168,6 @@ TEST(RunsTableCases, EachRow) {
        }},
       {"ExportWithoutShowProgressStillHasTheWindowAsClient",
        [](TRunsRig&, TRunsReport& r, TEventLog&) {
-         r.SetShowProgress(false);
          TRecordingFilter filter;
          bool hiddenClient = false;
          r.OnPageStarted = [&] {

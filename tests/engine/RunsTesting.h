@@ -88,8 +88,18 @@ class TRunsReport : public TLumbrel {
       if (FailOnPage && StartedPages == FailOnPage) throw Exception("page failed");
       if (OnPageStarted) OnPageStarted();
     };
-    BeforePrint.Handler = [this](TCustomLumbrel*, bool&) { printedRows_ = 0; StartedPages = 0; };
+    BeforePrint.Handler = [this](TCustomLumbrel*, bool&) {
+      printedRows_ = 0;
+      StartedPages = 0;
+      if (OnGenerationBegins) OnGenerationBegins();
+    };
+    // A shown progress window is painted by Qt's pooled threads, whose hand-over the thread
+    // checker cannot follow; a test that needs it shown says so.
+    SetShowProgress(false);
   }
+
+  // The worker uses the gate and the counters.
+  ~TRunsReport() override { Destroying(); }
 
   TVXBand* AddBand(TVXBandType type, long double height) { return layout_fixture::AddNativeBand(*this, type, height); }
 
@@ -99,6 +109,7 @@ class TRunsReport : public TLumbrel {
   int GateRow = 0;      // the row whose print passes the gate; 0: none
   int FailOnPage = 0;   // OnStartPage raises at that page; 0: never
   std::function<void()> OnPageStarted;
+  std::function<void()> OnGenerationBegins;
   std::atomic<int> StartedPages = 0;
 
  private:

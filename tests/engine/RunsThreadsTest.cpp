@@ -117,6 +117,8 @@ TEST_F(RunsThreads, TheRunningObjectReleasedOrTheReportDestroyed) {
       TVXPrinter* shown = nullptr;
       report.OnPreview.Handler = [&](TObject* sender) { shown = dynamic_cast<TVXPrinter*>(sender); };
       report.StartThreadedPreview(false);
+      // Running: its document has begun (the worker configures the object before that).
+      while (shown->Status() == TVXPrinterStatus::Ready) std::this_thread::yield();
       Pause(delay);
       shown->LoadSavedReport(saved);  // cancels the run and waits for it
       EXPECT_EQ(shown->Status(), TVXPrinterStatus::Finished);
