@@ -15,6 +15,7 @@
 #include "platform/classes/Thread.h"
 #include "output/PrintDialog.h"
 #include "platform/printing/PrintDlg.h"
+#include "tests/TestSupport.h"
 #include "tests/engine/RecordingFilter.h"
 #include "tests/engine/RunsTesting.h"
 
@@ -363,15 +364,37 @@ TEST_F(Runs, APreviewShowingAnotherObjectIsNotCopiedAsClient) {
 }
 
 namespace fs = std::filesystem;
-std::set<std::string> PageFiles() {
-  std::set<std::string> names;
-  const char* tmp = std::getenv("TMPDIR");
-  for (const auto& e : fs::directory_iterator(tmp && *tmp ? tmp : "/tmp"))
-    if (e.path().filename().string().rfind("VXP", 0) == 0) names.insert(e.path().string());
-  return names;
-}
+
+// The page files go to a folder of the test's own, which other tests running beside it
+// do not write to.
+class TPrivateTempFolder {
+ public:
+  TPrivateTempFolder() {
+    if (const char* t = std::getenv("TMPDIR")) saved_ = t, hadOne_ = true;
+    setenv("TMPDIR", dir_.Path().c_str(), 1);
+  }
+  ~TPrivateTempFolder() {
+    if (hadOne_)
+      setenv("TMPDIR", saved_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  std::set<std::string> PageFiles() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+      if (e.path().filename().string().rfind("VXP", 0) == 0) names.insert(e.path().string());
+    return names;
+  }
+
+ private:
+  TTempDir dir_;
+  std::string saved_;
+  bool hadOne_ = false;
+};
 
 TEST_F(Runs, TwentyPreviewsOpenedAndClosedLeaveAtMostTwoPrinterObjects) {
+  TPrivateTempFolder folder;
+  auto PageFiles = [&] { return folder.PageFiles(); };
   // Enough rows that every preview's pages outgrow memory into a "VXP" file.
   report = std::make_unique<TRunsReport>(400);
   const std::set<std::string> before = PageFiles();
