@@ -100,15 +100,19 @@ void WireForPages(TCustomLumbrel& report, TVXPrinter& printer) {
 }  // namespace
 
 void TCustomLumbrel::Render() {
-  TClaim claim(*this);
-  if (!claim) return;
+  if (!ClaimRun()) return;
+  // The claim goes back before the run's end is told, whatever way this is left.
   struct TEnd {
     TCustomLumbrel& Report;
-    ~TEnd() { Report.EndOfRun(); }
+    bool Generating = false;
+    ~TEnd() {
+      if (!Generating) Report.ReleaseClaim();
+      Report.EndOfRun();
+    }
   } end{*this};
   TVXPrinter* printer = MakePrinterObject();
   WireForPages(*this, *printer);
-  claim.HandOver();
+  end.Generating = true;
   GenerateClaimed(false);
   printer->SetPrintStoredPages(true);
 }
@@ -360,6 +364,11 @@ void TCustomLumbrel::RunPrintDialog(TObject*) {
   // A running generation reads these settings: nothing changes, the Tag neither.
   if (!Run().Idle.load()) return;
   TPrinter& printer = Printer();
+  // No printer installed is a normal state: there is nothing to choose, as when cancelled.
+  if (printer.Printers().empty()) {
+    SetTag(1);
+    return;
+  }
   auto dialog = std::make_unique<TVXPrintDialog>(nullptr);
   dialog->SetPrinter(&printer);
   ResetPrinterDevice(printer);

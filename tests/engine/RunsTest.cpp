@@ -542,6 +542,15 @@ TEST_F(PrintDialog, ChoicesAreKeptOnlyWhenConfirmed) {
   EXPECT_EQ(report->PrinterSettings().PrinterIndex, 1) << "the chosen printer stays chosen";
 }
 
+TEST_F(PrintDialog, WithoutPrintersNothingIsChosen) {
+  SetPrinterDriver(std::make_unique<TFakePrinterDriver>());
+  report->PrinterSettings().Copies = 2;
+  report->RunPrintDialog(nullptr);
+  EXPECT_EQ(runner->Calls, 0);
+  EXPECT_EQ(report->Tag(), 1);
+  EXPECT_EQ(report->PrinterSettings().Copies, 2);
+}
+
 TEST_F(PrintDialog, RefusedWhileBusy) {
   report->SetTag(999);
   StartGatedPreview();
