@@ -129,10 +129,7 @@ void TForm1::Lumbrel1Preview(TObject* sender) { ShowPreviewWindow(this, dynamic_
 // ---- closing
 
 void TForm1::CancelReportRun() {
-  TLumbrel* report = Lumbrel1();
-  if (!report || report->Run().Idle.load()) return;
-  report->Run().CancelRequested.store(true);
-  if (TVXPrinter* printer = report->PrinterObject()) printer->RequestCancel();
+  if (TLumbrel* report = Lumbrel1()) report->CancelRun();
 }
 
 bool TForm1::CloseQuery() {
