@@ -76,7 +76,8 @@ class TBenchWindow : public TForm {
     Report->OnPreview.Handler = [this](TObject* sender) { Preview->AttachPrinter(dynamic_cast<TVXPrinter*>(sender)); };
     Show();
   }
-  ~TBenchWindow() override { Report->CancelRun(); }
+  // The worker reads the data set through this window's handlers: it stops first.
+  ~TBenchWindow() override { Destroying(); }
 
   TVXPreview* Preview;
   TLumbrel* Report;

@@ -75,6 +75,9 @@ class TMainWindow : public TForm {
     preview_->OnPageAvailable.Handler = [this](TObject*, int n) { PagesAvailable(n); };
   }
 
+  // The report's worker reads the data set through this window's handlers: it stops first.
+  ~TMainWindow() override { Destroying(); }
+
   void Start() {
     const std::string file = gFile;
     slow_ = mode_ == "export" || mode_ == "close-print" || file == "slow";
