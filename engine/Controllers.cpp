@@ -208,10 +208,15 @@ void TVXController::InvertGroupBreakFlags() {
   for (TVXGroup* g : Groups()) g->SetGroupChanged(!g->GroupChanged());
 }
 
+int RunProgressPercent(std::int64_t detailNo, std::int64_t recordCount) {
+  if (recordCount < 1) return -1;
+  return static_cast<int>(std::clamp<std::int64_t>(detailNo * 100 / recordCount, 0, 100));
+}
+
 void TVXController::AnnounceProgress(std::int64_t recordCount) {
-  if (recordCount == 0) return;
+  const int percent = RunProgressPercent(detailNo_, recordCount);
+  if (percent < 0) return;
   TVXPrinter* printer = OwningReport()->PrinterObject();
-  const auto percent = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(detailNo_) * 100 / recordCount, 0, 100));
   if (percent == announced_) return;
   announced_ = percent;
   if (printer) printer->AnnounceProgress(percent);

@@ -20,6 +20,11 @@
 
 #include "engine/RunState.h"
 #include "expr/VXExpr.h"
+
+// How far a walk has come: detailNo * 100 div recordCount in 64 bits (30,000,000 of
+// 40,000,000 records is 75), held within 0..100; -1 (nothing to announce) for a count
+// below 1.
+int RunProgressPercent(std::int64_t detailNo, std::int64_t recordCount);
 #include "platform/classes/Component.h"
 
 class TDataSet;

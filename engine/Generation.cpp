@@ -73,7 +73,9 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
   report.SetUnits(TVXUnit::Native);
   if (!composite) {
     report.ConfigurePrinterObject();
-    printer.SetTitle(report.ReportTitle());
+    // A threaded preview's object has its title before the worker begins, while the
+    // preview window reads it: written only when it differs.
+    if (printer.Title() != report.ReportTitle()) printer.SetTitle(report.ReportTitle());
     printer.UseCompression(report.Options().Contains(TLumbrelOption::Compression));
     printer.StartDocument();
     run.CursorY = -1;
@@ -133,23 +135,34 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
 
 }  // namespace
 
-bool TCustomLumbrel::ClaimRun() { return Run().Idle.exchange(false); }
+bool TCustomLumbrel::ClaimRun() {
+  if (!Run().Idle.exchange(false)) return false;
+  // A run starts uncancelled at its claim, not when its generation begins: a cancel asked
+  // for between the two (a worker not begun yet) stops it.
+  Run().CancelRequested.store(false);
+  return true;
+}
 
 void TCustomLumbrel::ReleaseClaim() { Run().Idle.store(true); }
 
 void TCustomLumbrel::Generate(bool composite) {
   if (!ClaimRun()) return;
-  RunClaimedGeneration(composite);
+  RunClaimedGeneration(composite, false);
 }
 
-void TCustomLumbrel::GenerateClaimed(bool composite) { RunClaimedGeneration(composite); }
+void TCustomLumbrel::GenerateClaimed(bool composite) { RunClaimedGeneration(composite, false); }
 
-void TCustomLumbrel::RunClaimedGeneration(bool composite) {
+void TCustomLumbrel::GenerateForWorker() { RunClaimedGeneration(false, true); }
+
+void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
   TVXRunState& run = Run();
   const bool visible = Visible();
+  // A worker keeps the claim: the step that joins it gives it back, so no run can begin
+  // before the worker is gone. (SetVisible changes nothing, and reaches no widget, unless
+  // the run changed the visibility.)
   auto becomeIdle = [&] {
     SetVisible(visible);
-    run.Idle.store(true);
+    if (!keepClaim) run.Idle.store(true);
   };
   try {
     // Negative room between a pair of margins: both go, for this run and later ones.
@@ -162,7 +175,6 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite) {
       p.SetValue(TVXPage::kTopMargin, 0);
       p.SetValue(TVXPage::kBottomMargin, 0);
     }
-    run.CancelRequested = false;
     run.OnLastPage = false;
     run.SkipNextPageBreak = false;
     run.ColumnBreakPending = false;

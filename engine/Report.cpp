@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "engine/Groups.h"
+#include "engine/ReportRuns.h"
 #include "platform/data/DataSet.h"
 #include "engine/Printables.h"
 #include "platform/rtl/CodePage.h"
@@ -38,7 +39,8 @@ const TClassInfo& TCustomLumbrel::StaticClass() {
   return info;
 }
 
-TCustomLumbrel::TCustomLumbrel(TComponent* owner) : TVXBasePanel(owner), bands_(this) {
+TCustomLumbrel::TCustomLumbrel(TComponent* owner)
+    : TVXBasePanel(owner), bands_(this), runs_(std::make_unique<TRuns>()) {
   mainController_ = std::make_unique<TVXCustomController>(this, this);
   mainController_->SetAnchor(this);
   functions_.DefineFunction("PAGENUMBER", "0");
@@ -69,6 +71,7 @@ TCustomLumbrel::~TCustomLumbrel() {
   RefreshBandLookups();
   for (TControl* c : ControlList())
     if (auto* printable = dynamic_cast<TVXPrintable*>(c)) printable->AttachReport(nullptr);
+  ReleaseRuns();
 }
 
 void TCustomLumbrel::ReplaceController(std::unique_ptr<TVXCustomController> controller) {

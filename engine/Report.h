@@ -23,10 +23,13 @@
 #include "engine/RunState.h"
 #include "engine/SizesAndPage.h"
 #include "expr/VXExpr.h"
+#include "output/Printer.h"
 #include "output/PrinterSettings.h"
 #include "platform/classes/StringList.h"
+#include "platform/forms/Forms.h"
 
 class TCustomLumbrel;
+class TMetafile;
 
 // Whether the locale in force when the program started is Japanese (LC_ALL, LC_CTYPE,
 // LANG): a new report then keeps the panel's font instead of Arial 10. Read at the report
@@ -64,7 +67,10 @@ class TLumbrelBands : public TPersistent {
   TCustomLumbrel* report_;
 };
 
-class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
+class TCustomLumbrel : public TVXBasePanel,
+                       public TVXReportServices,
+                       public TVXPrinterMaster,
+                       public TFormCloseGuard {
  public:
   explicit TCustomLumbrel(TComponent* owner);
   ~TCustomLumbrel() override;
@@ -160,7 +166,7 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   // For a caller that claimed the report itself (ClaimRun, on its own thread) before the
   // thread that generates begins: the same generation without the claim.
   void GenerateClaimed(bool composite);
-  // Idle becomes busy; false when the report was busy already.
+  // Idle becomes busy and CancelRequested false; false when the report was busy already.
   bool ClaimRun();
   // Gives back a claim whose generation never began.
   void ReleaseClaim();
@@ -176,6 +182,69 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   void FinishPage();
   // The printables placed directly on the report, and the report's frame.
   void DecoratePage();
+
+  // ---- the runs (Runs.cpp), on the user-interface thread unless said otherwise
+  // The report owns the printer objects it makes for rendering and previews; outside its
+  // runs it frees each that no run, no preview and no PrinterObject needs any more (and
+  // each let go by a cancel or a closed preview), at a run's end, when a preview lets one
+  // go, and all of them when it goes. A direct print or an export uses a throw-away
+  // printer object of its own. Every run first claims the report (Idle), so while one runs
+  // every further request returns at once without effect.
+  //
+  // When idle: a new current printer object (the client window of the one it replaces
+  // copied, unless that is a preview showing another printer object), wired to the report's
+  // AfterPreview and AfterPrint; false when busy.
+  bool NewPrinterObject();
+  // Generates now, on this thread, into a new current printer object whose pages print
+  // themselves.
+  void Render();
+  // StartThreadedPreview(true).
+  void ShowPreview();
+  // A new current printer object, a worker thread that generates into it, and at once the
+  // printer object's preview (OnPreview, else the ready-made preview window). The claim
+  // ends when the worker has been joined, in a step the worker posts at its end, which
+  // also lets the run's printer object go after a cancel and hands an exception of the
+  // run, once, to the application's handler.
+  void StartThreadedPreview(bool modal);
+  // Generates to the printer (nothing without printers) with a progress window; AfterPrint
+  // fires when the job is finished. The form that owns the report refuses to close meanwhile.
+  void PrintDirect();
+  // Generates into the filter through a throw-away printer object, with a progress window.
+  // The filter stays its creator's.
+  void ExportWith(TVXExportFilter& filter);
+  // The print dialog; refused while busy. The report's Tag says how it ended: 0 confirmed,
+  // 1 cancelled (unchanged when refused).
+  void RunPrintDialog(TObject* argument);
+  void FireAfterPreview(TObject* printer);
+  void FireAfterPrint(TObject* printer);
+  // ActiveFilter := filter; ExportActive := a filter is given.
+  void AttachExportFilter(TVXExportFilter* filter);
+  // Any thread: asks a running generation to stop (both cancel flags).
+  void CancelRun();
+  // Messages 1025, 1026 and 1028 (the report is their window: MasterHandle).
+  void HandlePagesAvailable(TMessage& message);
+  void HandlePrintRequest(TMessage& message);
+  void HandlePreviewClosed(TMessage& message);
+  // Page 1 of the current printer object, fetched at its first announcement to the report.
+  TMetafile* DesignPreviewPage() const;
+  // The printer objects the report holds now (tests and the leak checks).
+  int OwnedPrinterCount() const;
+  // After every run's end, once the report is idle again (the preview button of a host
+  // follows it).
+  TNotifyEvent OnRunEnded;
+
+  HWND MasterHandle() override { return Handle(); }
+  // Any thread.
+  bool OwnRunBusy() override { return !Run().Idle.load(); }
+  // While a direct print or an export runs on this thread, the report's form stays open.
+  bool AllowsFormClose() const override;
+  // The report, or its owner, begins to go: a running worker is cancelled and joined. The
+  // owner's destruction calls it before any owned component goes; a class derived from the
+  // report calls it first in its destructor.
+  void Destroying() override;
+
+  // The worker's body (on the worker thread): the generation of a run already claimed.
+  void GenerateForWorker();
 
   TVXReportServices* ReportOfPanel() const override { return const_cast<TCustomLumbrel*>(this); }
 
@@ -194,10 +263,32 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   virtual void DrawMarginGuides(TCanvas& canvas);
   virtual void DrawPageFrame(TCanvas& canvas);
 
+ protected:
+  void WndProc(TMessage& message) override;
+
  private:
+  struct TRuns;
+  friend struct TRuns;
+  void RunClaimedGeneration(bool composite, bool keepClaim);
+  // ---- the runs (Runs.cpp)
+  TVXPrinter* MakePrinterObject();
+  // Joins the worker of the run into that printer object, gives the claim back and lets the
+  // object go after a cancel; with notify also the run's end (exception, sweep, OnRunEnded).
+  void EndWorkerRun(TVXPrinter* runPrinter, bool notify);
+  // A direct print or an export: claimed by the caller, generated on this thread into the
+  // throw-away printer object with a progress window.
+  void RunInForeground(std::unique_ptr<TVXPrinter> printer, const std::function<void(TVXPrinter&)>& prepare);
+  void EndOfRun();
+  void PostSweep();
+  void SweepPrinters();
+  void ForgetPrinter(TVXPrinter* printer);
+  void FreeOwnedPrinter(TVXPrinter* printer);
+  bool OwnsPrinter(const TVXPrinter* printer) const;
+  void StopWorker();
+  void ReleaseRuns();
+
   // The first band of each type and the first child of each band, kept with the order.
   void RefreshBandLookups();
-  void RunClaimedGeneration(bool composite);
   // Sets StartingPageOrColumn while the bands that start a page or column print.
   void OutputStartingBand(TVXCustomBand* band);
 
@@ -224,11 +315,15 @@ class TCustomLumbrel : public TVXBasePanel, public TVXReportServices {
   // every page, and every new page keeps it free again after a bottom-aligned summary
   // cleared FooterReserve.
   long double measuredFooterReserve_ = 0;
+  std::unique_ptr<TRuns> runs_;
 };
 
 class TLumbrel : public TCustomLumbrel {
  public:
   explicit TLumbrel(TComponent* owner);
+  // A running worker stops before anything of this class goes (a class derived from a
+  // report whose members a run uses does the same first in its own destructor).
+  ~TLumbrel() override { Destroying(); }
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
 

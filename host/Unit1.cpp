@@ -131,10 +131,7 @@ void TForm1::Lumbrel1Preview(TObject* sender) { ShowPreviewWindow(this, dynamic_
 // ---- closing
 
 void TForm1::CancelReportRun() {
-  TLumbrel* report = Lumbrel1();
-  if (!report || report->Run().Idle.load()) return;
-  report->Run().CancelRequested.store(true);
-  if (TVXPrinter* printer = report->PrinterObject()) printer->RequestCancel();
+  if (TLumbrel* report = Lumbrel1()) report->CancelRun();
 }
 
 bool TForm1::CloseQuery() {
@@ -156,6 +153,8 @@ bool TForm1::CloseQuery() {
 }
 
 void TForm1::FormCreate(TObject*) {
+  // Before anything here can fail: every run's end brings the preview button back.
+  if (TLumbrel* report = Lumbrel1()) report->OnRunEnded.Handler = [this](TObject* sender) { ReportRunEnded(sender); };
   // The classes a stored panel or report may name, in the order the program registers them.
   for (const TClassInfo* cls :
        {&TVXSubDetail::StaticClass(), &TVXStringsBand::StaticClass(), &TVXBand::StaticClass(),

@@ -54,7 +54,7 @@ class TForm1 : public TForm {
   // Published OnPreview handler of Lumbrel1: the sender is the printer object of the run,
   // shown in a new preview window.
   void Lumbrel1Preview(TObject* sender);
-  // To be called when a run of Lumbrel1 has ended: the preview button follows the report
+  // Lumbrel1's OnRunEnded (set in FormCreate): the preview button follows the report
   // again.
   void ReportRunEnded(TObject* sender);
   // The filter edits that Panel1 owns, in the order it owns them.

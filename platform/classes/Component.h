@@ -76,8 +76,10 @@ class TComponent : public TPersistent {
   void DestroyComponents();
 
  protected:
-  // Marks this component and every owned component as being destroyed.
-  void Destroying();
+  // Marks this component and every owned component as being destroyed. Virtual, so that a
+  // component whose own thread still uses its neighbours stops it when its owner begins
+  // to go, before any owned component is freed.
+  virtual void Destroying();
 
  private:
   void ValidateRename(TComponent* component, const std::string& oldName,

@@ -260,6 +260,8 @@ void TCustomForm::Hide() {
 bool TCustomForm::Showing() const { return Peer() && Peer()->isVisible(); }
 
 bool TCustomForm::CloseQuery() {
+  for (TComponent* c : Components())
+    if (auto* guard = dynamic_cast<TFormCloseGuard*>(c); guard && !guard->AllowsFormClose()) return false;
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
   return canClose;

@@ -59,6 +59,14 @@ class TFormScrollBar : public TPersistent {
   bool visible_ = true;
 };
 
+// A component that may keep the form that owns it from closing for a while (a report
+// printing on the user-interface thread). Asked by the form's CloseQuery before OnCloseQuery.
+class TFormCloseGuard {
+ public:
+  virtual ~TFormCloseGuard() = default;
+  virtual bool AllowsFormClose() const = 0;
+};
+
 class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* owner);

@@ -47,6 +47,16 @@ inline std::shared_ptr<TDataSnapshot> People(int rows = 12) {
   return s;
 }
 
+// A plain band of the type placed on the report, of a native height.
+inline TVXBand* AddNativeBand(TCustomLumbrel& report, TVXBandType type, long double height) {
+  auto* band = new TVXBand(&report);
+  band->SetParent(&report);
+  band->SetBandType(type);
+  band->Size().ChangeUnits(TVXUnit::Native);
+  band->Size().SetHeight(height);
+  return band;
+}
+
 class TLayoutReport : public TLumbrel {
  public:
   explicit TLayoutReport(bool groups = true, int rows = 12) : TLumbrel(nullptr) {

@@ -10,6 +10,7 @@
 #include "platform/data/DataSet.h"
 #include "tests/TestSupport.h"
 #include "tests/engine/EngineTesting.h"
+#include "tests/engine/LayoutReport.h"
 #include "tests/engine/StyledText.h"
 
 namespace {
@@ -36,14 +37,7 @@ class TRichReport : public TLumbrel {
   }
   ~TRichReport() override { SetPrinterObject(nullptr); }
 
-  TVXBand* Band(TVXBandType type, long double height) {
-    auto* band = new TVXBand(this);
-    band->SetParent(this);
-    band->SetBandType(type);
-    band->Size().ChangeUnits(TVXUnit::Native);
-    band->Size().SetHeight(height);
-    return band;
-  }
+  TVXBand* Band(TVXBandType type, long double height) { return layout_fixture::AddNativeBand(*this, type, height); }
   template <class T = TVXRichText>
   T* RichOn(TVXCustomBand* band, long double top, long double height) {
     auto* rich = new T(this);

@@ -93,6 +93,18 @@ TEST(Walk, ProgressIsAnnouncedOncePerChange) {
   }
 }
 
+TEST(Walk, ProgressIsComputedIn64BitsAndHeldWithinTheGauge) {
+  struct Case {
+    const char* name;
+    std::int64_t detail, count;
+    int percent;
+  } cases[] = {{"Start", 0, 10, 0},          {"Half", 5, 10, 50},
+               {"Large", 30000000, 40000000, 75}, {"PastTheCount", 25, 10, 100},
+               {"Negative", -5, 10, 0},       {"NoCount", 3, 0, -1},
+               {"NegativeCount", 3, -4, -1}};
+  for (const Case& c : cases) EXPECT_EQ(RunProgressPercent(c.detail, c.count), c.percent) << c.name;
+}
+
 // A real SQLite file, a query over it and the report's functions feeding its parameters.
 class QueryParameters : public ::testing::Test {
  protected:
