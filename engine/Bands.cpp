@@ -220,6 +220,22 @@ void TVXCustomBand::PrintOut() {
   InBandBreak = false;
 }
 
+void TVXCustomBand::ChildBoundsChanged(TControl& child) {
+  TVXBasePanel::ChildBoundsChanged(child);
+  printablesStale_.store(true, std::memory_order_relaxed);
+}
+
+TVXPrintable* TVXCustomBand::PrintableAt(std::size_t i) {
+  const std::vector<TControl*>& controls = ControlList();
+  const bool stale =
+      printablesStale_.load(std::memory_order_relaxed) && printablesStale_.exchange(false, std::memory_order_relaxed);
+  if (stale || printables_.size() != controls.size()) {
+    printables_.clear();
+    for (TControl* c : controls) printables_.push_back(dynamic_cast<TVXPrintable*>(c));
+  }
+  return i < printables_.size() ? printables_[i] : nullptr;
+}
+
 void TVXCustomBand::PrintPrintables() {
   TVXReportServices& report = *owningReport_;
   TVXRunState& run = report.Run();
@@ -241,13 +257,13 @@ void TVXCustomBand::PrintPrintables() {
     // Where the printables left unfinished by the last pass stand before this one.
     unfinished.clear();
     if (!first)
-      for (TControl* c : ControlList())
-        if (auto* p = dynamic_cast<TVXPrintable*>(c); p && p->Enabled() && !p->OutputComplete())
+      for (std::size_t i = 0; i < ControlList().size(); ++i)
+        if (TVXPrintable* p = PrintableAt(i); p && p->Enabled() && !p->OutputComplete())
           unfinished.push_back({p, p->ContinuationMark()});
     bool allFinished = true;
     // By index: a handler that changes the band's children must not leave a stale range.
     for (std::size_t i = 0; i < ControlList().size(); ++i) {
-      auto* p = dynamic_cast<TVXPrintable*>(ControlList()[i]);
+      TVXPrintable* p = PrintableAt(i);
       if (!p || !p->Enabled()) continue;
       if (first || !p->OutputComplete()) p->PrintAt(run.CursorX, run.CursorY);
       allFinished = allFinished && p->OutputComplete();
@@ -271,8 +287,8 @@ void TVXCustomBand::PrintPrintables() {
     }
     const bool cancelled = run.CancelRequested.load() || (printer && printer->CancelRequested());
     if (!moved || bandType_ == TVXBandType::rbPageFooter || cancelled) {
-      for (TControl* c : ControlList())
-        if (auto* p = dynamic_cast<TVXPrintable*>(c)) p->SetOutputComplete(true);
+      for (std::size_t i = 0; i < ControlList().size(); ++i)
+        if (TVXPrintable* p = PrintableAt(i)) p->SetOutputComplete(true);
       break;
     }
     InBandBreak = true;

@@ -15,8 +15,10 @@
 // to the user-interface thread; while a run goes on, the setters of BandType and
 // ParentBand only store (re-ordering and laying out would switch the sizes out of the
 // native unit in the middle of the run).
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/BandTypes.h"
 #include "engine/Panels.h"
@@ -101,6 +103,8 @@ class TVXCustomBand : public TVXBasePanel {
   void ApplyZoom(int percent) override;
   void DrawRuler(TCanvas& canvas, TVXUnit unit) override;
   void Paint(TCanvas& canvas) override;
+  // A child came, went or changed its bounds: the list of printables is made again.
+  void ChildBoundsChanged(TControl& child) override;
 
  protected:
   // Every band class sets its type through this; on a report that is idle the bands are
@@ -114,6 +118,9 @@ class TVXCustomBand : public TVXBasePanel {
  private:
   bool Designing() const;
   void PrintPrintables();
+  // The child at index i of ControlList() as a printable (none when it is not one). The
+  // children's types are looked up once, not for every printing of the band.
+  TVXPrintable* PrintableAt(std::size_t i);
 
   std::unique_ptr<TVXBandSize> size_;
   TRect bandRect_;
@@ -127,6 +134,10 @@ class TVXCustomBand : public TVXBasePanel {
   int streamedHeight_ = 40;
   TVXCustomController* aggregateController_ = nullptr;
   bool layingOut_ = false;
+  // Index for index with ControlList(); made again when printablesStale_ says so. The
+  // generation's thread keeps the list; a change of the children may come from another.
+  std::vector<TVXPrintable*> printables_;
+  std::atomic<bool> printablesStale_{true};
 };
 
 // A plain band; publishes BandType.

@@ -53,7 +53,11 @@ struct Selection {
 }  // namespace
 
 struct TEmfRecorder::Impl {
+  // The records are written into buf's first `used` bytes. The buffer grows in large
+  // zero-filled steps, so a record's fields left unwritten are already zero without
+  // clearing every record on its own.
   std::vector<std::uint8_t> buf;
+  std::size_t used = 0;
   std::uint32_t records = 0;
   std::vector<Object> objects{1};  // index 0 is reserved for the metafile itself
   std::uint64_t clock = 0;
@@ -66,8 +70,9 @@ struct TEmfRecorder::Impl {
   float textScaleX = 0, textScaleY = 0;
 
   std::uint8_t* Grow(std::size_t n) {
-    std::size_t at = buf.size();
-    buf.resize(at + n);
+    const std::size_t at = used;
+    if (buf.size() - at < n) buf.resize(std::max(buf.size() * 2, at + n));
+    used = at + n;
     return buf.data() + at;
   }
   static void Put(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
@@ -184,7 +189,7 @@ struct TEmfRecorder::Impl {
 
 TEmfRecorder::TEmfRecorder(TSize size, int dpiX, int dpiY)
     : d(std::make_unique<Impl>()), size_(size), dpiX_(dpiX > 0 ? dpiX : 96), dpiY_(dpiY > 0 ? dpiY : 96) {
-  d->buf.reserve(16 * 1024);
+  d->buf.resize(16 * 1024);
   std::uint8_t* p = d->Record(EMR_HEADER, kHeaderSize);
   Impl::PutRect(p + 8, {0, 0, size.cx - 1, size.cy - 1});
   Impl::PutRect(p + 24, {0, 0, static_cast<int>(RoundHalfEven(size.cx * 2540.0L / dpiX_)),
@@ -209,6 +214,7 @@ std::vector<std::uint8_t> TEmfRecorder::Finish() {
   std::uint8_t* p = d->Record(EMR_EOF, 20);
   Impl::Put(p + 12, std::uint32_t{16});
   Impl::Put(p + 16, std::uint32_t{20});
+  d->buf.resize(d->used);
   std::uint8_t* h = d->buf.data();
   Impl::Put(h + 48, static_cast<std::uint32_t>(d->buf.size()));
   Impl::Put(h + 52, d->records);
