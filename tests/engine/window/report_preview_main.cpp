@@ -2,11 +2,11 @@
 // fixture (its page footer prints "Page n") over rows of a SQLite file read through a
 // query, with no preview handler of its own, previewed through its threaded preview while
 // the worker makes its thirty pages. The window's status and every step are written to
-// standard output for the script, which types the paging keys and takes the screenshots;
-// once the script has seen page 1 again, the program presses the zoom buttons and saves the
-// report through each of the save dialog's four choices (a runner answers the dialog), then
-// loads the saved report again. The script's screenshot of each step is a file it leaves
-// in the work folder, which the program waits for.
+// standard output for the script, which types the paging keys, clicks the zoom buttons and
+// takes the screenshots; then the program saves the report through each of the save
+// dialog's four choices (a runner answers the dialog) and loads the saved report again. The
+// script's screenshot of each step is a file it leaves in the work folder, which the
+// program waits for.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -154,9 +154,6 @@ int main(int argc, char** argv) {
     };
 
     TSteps steps;
-    steps.Add("zoom-fit", [](TVXStandardPreview& w) { w.ZoomToFitClick(w.ZoomFit); });
-    steps.Add("zoom-100", [](TVXStandardPreview& w) { w.ZoomTo100Click(w.Zoom100); });
-    steps.Add("zoom-width", [](TVXStandardPreview& w) { w.ZoomToWidthClick(w.ZoomToWidth); });
     const std::pair<int, const char*> choices[] = {
         {1, "people.VXP"}, {2, "people.csv"}, {3, "people.htm"}, {4, "people.txt"}};
     for (auto [index, file] : choices) {

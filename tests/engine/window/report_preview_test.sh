@@ -2,7 +2,7 @@
 # A report without a preview handler of its own in the ready-made preview window under
 # Xvfb with openbox (for the maximized state) while its worker makes thirty pages of rows
 # read from a SQLite file: page 1 at width with the progress counting, PgDn, Ctrl+PgDn and
-# Home typed with xdotool, each zoom button, the save dialog's four choices (the saved
+# Home typed and each zoom button clicked with xdotool, the save dialog's four choices (the saved
 # report, CSV, HTML and text files written and checked, the saved report loaded again), and
 # Esc, after which the report frees its printer object. Screenshots are left in
 # $VX_SCREENSHOT_DIR (default: the build's screenshots folder) for a person to look at.
@@ -68,11 +68,19 @@ wait_for "'Page 1 of 30' page 1 zoom" 50
 grep -c "'Page 1 of 30' page 1" "$work/app.log" | grep -qv '^1$' || fail "Home did not come back to page 1"
 shoot home
 
+# The zoom buttons, clicked where the tool bar has them (after the divider: fit, 100%,
+# width, 23 pixels apart).
+click() { # x zoom name
+  xdotool mousemove "$1" 31 click 1
+  wait_for "'Page 1 of 30' page 1 zoom $2 " 50
+  shoot "$3"
+}
+# The whole page in the maximized window's 749-pixel height.
+click 20 60 zoom-fit
+click 43 100 zoom-100
+click 66 116 zoom-width
+
 touch "$work/steps.go"
-step zoom-fit
-step zoom-100
-wait_for "page 1 zoom 100 " 20
-step zoom-width
 for i in 1 2 3 4; do step "save-$i"; done
 step load
 wait_for '^loaded page 1 of 30, setup 0' 20
