@@ -256,17 +256,9 @@ void TVXCompositeReport::HandlePrintRequest() {
 
 void TVXCompositeReport::HandlePreviewClosed() {
   if (generating_) {
-    CancelCurrentReport();
+    if (currentReport_) currentReport_->CancelRun();
     return;
   }
   printer_.reset();
 }
 
-// What the report's cancel request does: its own flag, and its printer object's, which the
-// data walk tests between records.
-void TVXCompositeReport::CancelCurrentReport() {
-  TLumbrel* report = currentReport_;
-  if (!report || report->Run().Idle.load()) return;
-  report->Run().CancelRequested = true;
-  if (TVXPrinter* printer = report->PrinterObject()) printer->RequestCancel();
-}

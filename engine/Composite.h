@@ -112,7 +112,6 @@ class TVXCompositeReport : public TComponent {
   // other owner keeps it without a parent.
   void PlaceWindow();
   void RunReports();
-  void CancelCurrentReport();
 
   TLumbrelOptions options_;
   TVXCompositePrinterSettings printerSettings_;
