@@ -19,6 +19,8 @@ inline constexpr const char* NoDefaultPrinter = "There is no default printer cur
 inline constexpr const char* InvalidPrinter = "Printer selected is not valid";
 inline constexpr const char* NotPrinting = "Printer is not currently printing";
 inline constexpr const char* Printing = "Printing in progress";
+inline constexpr const char* CannotSpool = "Cannot make the print job's temporary file";
+inline constexpr const char* NotSubmitted = "The printer did not accept the print job";
 }  // namespace printer_messages
 
 enum class TPrinterOrientation { poPortrait, poLandscape };

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "platform/graphics/PainterDevice.h"
+#include "platform/printing/CupsSubmit.h"
 #include "platform/printing/Printers.h"
+#include "platform/printing/SpoolFile.h"
 #include "platform/rtl/QtText.h"
 
 namespace {
@@ -27,34 +29,49 @@ int BinOfSource(QPrinter::PaperSource s) {
 
 QPrinterInfo InfoOf(const std::string& queue) { return QPrinterInfo::printerInfo(ToQString(queue)); }
 
+// Draws the job into a private PDF spool file with the queue's own Qt printer (so the
+// sheets measure as Capabilities says) and hands the file to the queue only at End. Qt's
+// CUPS engine cannot withdraw a job once its painter ends, so a job it printed itself would
+// always submit what was drawn; here an abort, or a job dropped unfinished, submits nothing.
 class TQtPrintJob : public TPrintJob {
  public:
-  TQtPrintJob(std::unique_ptr<QPrinter> printer, const std::string& title) : printer_(std::move(printer)) {
+  TQtPrintJob(std::unique_ptr<QPrinter> printer, const std::string& queue, const TDeviceMode& mode,
+              const std::string& title)
+      : printer_(std::move(printer)), queue_(queue), mode_(mode), title_(title), spool_("vx-print-") {
     printer_->setDocName(ToQString(title));
+    // The spool name has no ".pdf" ending, which would swap the queue's engine for a plain
+    // PDF writer with other sheet measures.
+    printer_->setOutputFileName(ToQString(spool_.Path()));
     if (!painter_.begin(printer_.get())) throw EPrinter(printer_messages::InvalidPrinter);
+    // The engine keeps the file open from here: the name can go, so no spool file outlives
+    // the job even if the process dies.
+    spool_.RemoveName();
     QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
     device_ = std::make_unique<TPainterDevice>(painter_, printer_->resolution(), printer_->resolution(),
                                                TSize{page.width(), page.height()});
   }
   ~TQtPrintJob() override {
-    if (painter_.isActive()) {
-      printer_->abort();
-      painter_.end();
-    }
+    if (painter_.isActive()) painter_.end();
   }
   TCanvasDevice& Device() override { return *device_; }
   void NewPage() override {
     printer_->newPage();
     device_->Reset();
   }
-  void End() override { painter_.end(); }
+  void End() override {
+    if (!painter_.end()) throw EPrinter(printer_messages::NotSubmitted);
+    SubmitPdf(queue_, title_, mode_, spool_.Descriptor());
+  }
   void Abort() override {
-    printer_->abort();
     if (painter_.isActive()) painter_.end();
   }
 
  private:
   std::unique_ptr<QPrinter> printer_;
+  std::string queue_;
+  TDeviceMode mode_;
+  std::string title_;
+  TSpoolFile spool_;
   QPainter painter_;
   std::unique_ptr<TPainterDevice> device_;
 };
@@ -165,5 +182,5 @@ std::vector<int> TQtPrinterDriver::PaperCodes(const std::string& queue) {
 
 std::unique_ptr<TPrintJob> TQtPrinterDriver::StartJob(const std::string& queue, const TDeviceMode& mode,
                                                       const std::string& title) {
-  return std::make_unique<TQtPrintJob>(MakeQtPrinter(queue, mode), title);
+  return std::make_unique<TQtPrintJob>(MakeQtPrinter(queue, mode), queue, mode, title);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The real printer driver: the CUPS queues through Qt's printing (QPrinterInfo for the
-// list and the paper sizes, QPrinter for capabilities and jobs). CUPS_SERVER, when set,
-// names the server, as for every CUPS client. Jobs may be printed from any thread.
+// list and the paper sizes, QPrinter for capabilities and drawing). A job draws into a
+// private PDF spool file that only its End hands to the queue (CupsSubmit.h); an abort
+// submits nothing. CUPS_SERVER, when set, names the server, as for every CUPS client. Jobs
+// may be printed from any thread.
 #include "platform/printing/PrinterDriver.h"
 
 class QPrinter;

@@ -81,17 +81,12 @@ xdotool mousemove --window "$wid" 73 72 click 1
 wait_for '^print ended' 300
 finish
 grep -q '^AfterPrint' "$work/app.log" && fail "AfterPrint fired for a cancelled print"
-rendered=$(sed -n 's/^render pages \([0-9]*\)/\1/p' "$work/app.log")
 sleep 2
-# The platform's Qt print job cannot withdraw a CUPS job once begun (QPrinter's abort does
-# nothing for the CUPS engine, which submits what was drawn when the painter ends): the
-# run stops at once, and what reaches the queue is the few pages drawn before the click.
-for pdf in $(printed); do
-  pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
-  rm -f "$pdf"
-  [ "$pages" -lt "$rendered" ] || fail "the cancelled print went on to its end ($pages pages)"
-  echo "   (the queue received $pages of $rendered pages drawn before Cancel)"
-done
+# The job draws into a private spool file that only its end hands to the queue: a
+# cancelled print sends the queue nothing at all.
+[ -z "$(printed)" ] || fail "the cancelled print reached the queue: $(printed)"
+[ -z "$(printed_job_document)" ] || fail "the cancelled print left a job on the server"
+[ -z "$(ls -A "$TMPDIR" | grep '^vx-print-' || true)" ] || fail "the print job's spool file is left behind"
 
 echo "== a direct print to the end"
 start print 200
@@ -101,16 +96,19 @@ grep -q '^AfterPrint' "$work/app.log" || fail "no AfterPrint"
 rendered=$(sed -n 's/^render pages \([0-9]*\)/\1/p' "$work/app.log")
 pdf=$(find_printed_pdf vx-runs-print)
 pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
-pdftotext -layout "$pdf" "$work/printed.txt" 2>/dev/null
 pdftoppm -r 48 -png -f 1 -l 1 "$pdf" "$work/first" 2>/dev/null
 pdftoppm -r 48 -png -f "$pages" -l "$pages" "$pdf" "$work/last" 2>/dev/null
 rm -f "$pdf"
 [ "$pages" = "$rendered" ] || fail "the PDF has $pages pages, the render $rendered"
-# The platform draws text as glyph runs without a map back to characters, so pdftotext
-# reads the rows' layout (over 40 rows of four fields on page 1)
-# but not their letters.
-lines=$(awk '/\f/ { exit } NF >= 4 { n++ } END { print n + 0 }' "$work/printed.txt")
-[ "$lines" -ge 40 ] || fail "page 1 shows $lines rows of four fields"
+# The document as the job sent it (the server keeps it) holds the rows as text: the first
+# row on page 1 and the last on the last page.
+document=$(printed_job_document)
+[ -n "$document" ] || fail "the server kept no job document"
+pdftotext -layout "$document" "$work/printed.txt" || fail "pdftotext cannot read the printed document"
+awk 'BEGIN { RS = "\f" } NR == 1' "$work/printed.txt" | grep -Eq '^ *1 +Person 1 +Dept B +Tainan *$' \
+  || fail "page 1 does not hold the first row"
+awk -v p="$pages" 'BEGIN { RS = "\f" } NR == p' "$work/printed.txt" | grep -Eq '^ *200 +Person 200 +Dept E +Taipei *$' \
+  || fail "the last page does not hold the last row"
 for sheet in "$work"/first-*.png "$work"/last-*.png; do
   ink=$(convert "$sheet" -format '%[fx:mean]' info:)
   awk -v w="$ink" 'BEGIN { exit !(w > 0.8 && w < 0.995) }' || fail "$(basename "$sheet"): no printed rows ($ink)"
@@ -143,7 +141,7 @@ finish
 grep -q '^exit' "$work/app.log" || fail "the program did not close down"
 grep -q '^AfterPrint' "$work/app.log" && fail "AfterPrint fired for a cancelled print"
 sleep 1
-for pdf in $(printed); do rm -f "$pdf"; done
+[ -z "$(printed)" ] || fail "the print cancelled at close reached the queue: $(printed)"
 
 echo "== the main window closed mid preview"
 start close-preview 100000
