@@ -5,7 +5,9 @@
 // files that will not open), and closing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Lumbrel.h"
 #include "host/preview.h"
@@ -179,9 +181,23 @@ TEST_F(PreviewWindow, ItsDefinitionGivesEverySetting) {
   EXPECT_EQ(ExportFilterLibrary().Count(), filtersBefore + 3) << "the filter components keep their classes listed";
   EXPECT_EQ(CSVSeparator(), ',');
 
-  // Activated without ShowPreviewWindow, the window starts its own preview once.
+  // Activated without ShowPreviewWindow, the window renders its own report and shows its
+  // preview, once.
   w->Activate();
   EXPECT_TRUE(w->Started());
+  TVXPrinter* own = w->Printer();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own, report->PrinterObject());
+  for (int i = 0; i < 10000 && !report->Run().Idle.load(); ++i) {
+    DeliverPosted();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(report->Run().Idle.load());
+  EXPECT_EQ(own->Status(), TVXPrinterStatus::Finished);
+  EXPECT_EQ(Total(*w), TotalOf(own->PageCount()));
+  w->Activate();
+  EXPECT_EQ(w->Printer(), own);
+  EXPECT_TRUE(report->Run().Idle.load()) << "no second run";
   // Its report's preview handler shows the printer object it is given.
   w->Lumbrel1Preview(&printer);
   EXPECT_EQ(w->Printer(), &printer);
