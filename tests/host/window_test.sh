@@ -7,8 +7,9 @@
 #    through the real save dialog, prints (the PDF has the preview's page count), then
 #    changes a name in the database, opens the .vxp in a new preview and prints it: the
 #    old name is printed;
-#  - packaged with a filter panel (部門代號, 部門名稱): a typed filter narrows the rows
-#    the preview shows and the CSV holds.
+#  - packaged with a filter panel (部門代號, 部門名稱) and a report member (a title band):
+#    the preview shows the title and the rows, a typed filter narrows the rows the CSV
+#    holds.
 # Each closes the main window, which must end the program cleanly. Screenshots are left
 # in $VX_SCREENSHOT_DIR (default: the build's screenshots folder) for a person to look at.
 set -euo pipefail
@@ -124,6 +125,9 @@ preview_tour() { # main window, program name, rows expected in the CSV, pages to
 import csv, sys
 with open(sys.argv[1], newline="", encoding="utf-8") as f:
     rows = [r for r in csv.reader(f) if any(c.strip() for c in r)]
+# A report member's title band comes first.
+if rows and rows[0][0].strip() == "DEPARTMENT LIST":
+    rows = rows[1:]
 numbers = [r[0].strip() for r in rows]
 expected = sys.argv[2].split()
 if numbers != expected:
@@ -150,7 +154,7 @@ page_through() { # main window, program name, picture of page 1
   preview_button "$main" 152 50  # 首頁
   back=$(picture "$main")
   [ "$back" = "$first" ] || fail "首頁 did not come back to page 1"
-  # Three left clicks on the page: 115 %.
+  # Three left clicks on the page, each zooming in by 5 %.
   for _ in 1 2 3; do xdotool mousemove --window "$main" 300 250 click 1; sleep 0.2; done
   zoomed=$(picture "$main")
   shoot "preview-zoomed-$name"
@@ -283,6 +287,7 @@ PY
 
 run "$work/plain" "" "$(dept_numbers "")" paged
 
-python3 "$(dirname "$0")/make_package.py" "$tovrin" "$work/packaged" "Panel1=$fixtures/host/Panel1.txt"
+python3 "$(dirname "$0")/make_package.py" "$tovrin" "$work/packaged" "Panel1=$fixtures/host/Panel1.txt" \
+  "Lumbrel1=$fixtures/host/Lumbrel1.txt"
 run "$work/packaged" "12" "$(dept_numbers "and DEPT_NO like '%12%'and DEPT_NAM like '%%'")" single
 echo "screenshots in $shots"
