@@ -227,7 +227,7 @@ void TFormpreview::DoClose(TCloseAction& action) {
 }
 
 TFormpreview* ShowPreviewWindow(TForm1* mainWindow, TVXPrinter* printer) {
-  auto* window = TCustomForm::Create<TFormpreview>(mainWindow);
+  auto* window = TCustomForm::Create<TFormpreview>(mainWindow->PreviewWindows());
   window->SetParent(mainWindow);
   window->SetAlign(TAlign::alClient);
   window->SetStarted(true);

@@ -111,7 +111,7 @@ bool TMainWindowFixture::FinishReportRun() {
 
 std::vector<TFormpreview*> PreviewWindowsOf(TForm1& form) {
   std::vector<TFormpreview*> windows;
-  for (TComponent* c : form.Components())
+  for (TComponent* c : form.PreviewWindows()->Components())
     if (auto* w = dynamic_cast<TFormpreview*>(c)) windows.push_back(w);
   return windows;
 }

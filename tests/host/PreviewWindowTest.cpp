@@ -74,7 +74,7 @@ class PreviewWindow : public ::testing::Test {
   }
   int PreviewWindows() const {
     int n = 0;
-    for (TComponent* c : main->Components()) n += dynamic_cast<TFormpreview*>(c) != nullptr;
+    for (TComponent* c : main->PreviewWindows()->Components()) n += dynamic_cast<TFormpreview*>(c) != nullptr;
     return n;
   }
 
@@ -89,8 +89,8 @@ class PreviewWindow : public ::testing::Test {
 TEST_F(PreviewWindow, ItsDefinitionGivesEverySetting) {
   const int filtersBefore = ExportFilterLibrary().Count();
   SetCSVSeparator(';');
-  auto* w = TCustomForm::Create<TFormpreview>(main);
-  EXPECT_EQ(w->Owner(), main);
+  auto* w = TCustomForm::Create<TFormpreview>(main->PreviewWindows());
+  EXPECT_EQ(w->Owner(), main->PreviewWindows());
   EXPECT_EQ(w->BorderStyle(), TFormBorderStyle::bsNone);
   EXPECT_EQ(w->Text(), Sys("列印預覽"));
   EXPECT_EQ(w->ClientWidth(), 713);
@@ -212,7 +212,8 @@ TEST_F(PreviewWindow, ItOpensInsideTheMainWindowAndFollowsTheRun) {
   ASSERT_TRUE(worker.WaitAtGate());
   DeliverPosted();
   TFormpreview* w = Open(&printer);
-  EXPECT_EQ(w->Owner(), main);
+  EXPECT_EQ(w->Owner(), main->PreviewWindows()) << "owned by the main window, one level down";
+  EXPECT_EQ(w->Owner()->Owner(), main);
   EXPECT_EQ(w->Parent(), main);
   EXPECT_EQ(w->Align(), TAlign::alClient);
   EXPECT_EQ(w->BoundsRect(), Rect(0, 0, main->ClientWidth(), main->ClientHeight())) << "covering the main window";
@@ -487,7 +488,7 @@ TEST_F(PreviewWindow, ClosingFreesItAfterItsHandlerAndStopsTheRun) {
   // The next preview opens a new window.
   main->Lumbrel1Preview(&printer);
   ASSERT_EQ(PreviewWindows(), 1);
-  EXPECT_EQ(printer.ClientWindow()->Owner()->Owner(), main);
+  EXPECT_EQ(printer.ClientWindow()->Owner()->Owner(), main->PreviewWindows());
   EXPECT_TRUE(errors.empty());
 }
 
