@@ -112,7 +112,14 @@ void TForm1::RunPreview() {
   // Closed while the box was up: nothing more to show.
   if (closeAfterClick_) return;
   query->Open();
-  // Lumbrel1 renders, then shows its preview, here.
+  TLumbrel* report = Lumbrel1();
+  if (!report) return;
+  // The report generates once here, letting messages through between records; then again
+  // on its worker while its preview (Lumbrel1Preview) shows the pages.
+  report->Render();
+  // Closed during the render: the run was cancelled and the window closes after the click.
+  if (closeAfterClick_) return;
+  report->ShowPreview();
 }
 
 void TForm1::EndPreviewClick() {

@@ -35,7 +35,7 @@ void RegisterMainWindowClasses();
 
 class TForm1 : public TForm {
  public:
-  explicit TForm1(TComponent* owner) : TForm(owner) {}
+  explicit TForm1(TComponent* owner) : TForm(owner), previewWindows_(new TComponent(this)) {}
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
   static const TClassInfo& StaticClass();
 
@@ -73,6 +73,10 @@ class TForm1 : public TForm {
   TADOConnection* ADOConnection1() const;
   TADOQuery* ADOQuery1() const;
   const TReportPackage& Package() const { return package_; }
+  // Owns the preview windows, and goes with the window. A report's worker reads the
+  // window's own components while a preview window is made or freed, so the windows are
+  // kept one level below, in a list the worker does not read.
+  TComponent* PreviewWindows() const { return previewWindows_; }
 
  protected:
   std::string WindowDefinition() const override;
@@ -89,6 +93,7 @@ class TForm1 : public TForm {
   // As the report's own cancel does: both flags that its walk reads between records.
   void CancelReportRun();
 
+  TComponent* previewWindows_;
   TReportPackage package_;
   bool connectWhenLoaded_ = false;
   bool inPreviewClick_ = false;

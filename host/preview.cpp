@@ -112,7 +112,9 @@ void TFormpreview::FormCreate(TObject*) {
 void TFormpreview::FormActivate(TObject*) {
   if (started_) return;
   started_ = true;
-  // The window's own report renders and previews here, through Lumbrel1Preview.
+  // A window not opened by ShowPreviewWindow shows its own report, through Lumbrel1Preview.
+  Lumbrel1->Render();
+  Lumbrel1->ShowPreview();
 }
 
 void TFormpreview::Lumbrel1Preview(TObject* sender) { VXPreview1->AttachPrinter(dynamic_cast<TVXPrinter*>(sender)); }
@@ -225,7 +227,7 @@ void TFormpreview::DoClose(TCloseAction& action) {
 }
 
 TFormpreview* ShowPreviewWindow(TForm1* mainWindow, TVXPrinter* printer) {
-  auto* window = TCustomForm::Create<TFormpreview>(mainWindow);
+  auto* window = TCustomForm::Create<TFormpreview>(mainWindow->PreviewWindows());
   window->SetParent(mainWindow);
   window->SetAlign(TAlign::alClient);
   window->SetStarted(true);

@@ -96,6 +96,8 @@ void CheckFilterCases(TMainWindowFixture& fixture, bool postgres) {
     SetFilterEdits(form, c.Edits);
     fixture.Boxes.clear();
     fixture.PressPreview();
+    // The report's worker walks the query until then.
+    ASSERT_TRUE(fixture.FinishReportRun());
     ASSERT_FALSE(fixture.Boxes.empty());
     EXPECT_EQ(fixture.Boxes[0], "select *\r\nfrom dept\r\nwhere 1>0\r\n" + Utf8ToSystem(c.Clause) + "\r\n");
     if (c.Fails) {
@@ -110,5 +112,6 @@ void CheckFilterCases(TMainWindowFixture& fixture, bool postgres) {
   // The text comes back in the system code page.
   SetFilterEdits(form, {{"DEPT_NO", O::OnEqual, "108"}});
   fixture.PressPreview();
+  ASSERT_TRUE(fixture.FinishReportRun());
   EXPECT_EQ(form.ADOQuery1()->FieldByName("DEPT_NAM")->AsString(), Utf8ToSystem("許可審查課"));
 }

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "engine/Lumbrel.h"
 
 #include "host/EditN.h"
 #include "host/Modules.h"
+#include "host/preview.h"
 #include "platform/data/AdoQuery.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Controls.h"
@@ -91,6 +96,24 @@ TForm1& TMainWindowFixture::Open(const std::optional<std::string>& connection) {
 
 void TMainWindowFixture::PressPreview() {
   GuardedCall([this] { form_->BitBtn1()->Click(); });
+}
+
+bool TMainWindowFixture::FinishReportRun() {
+  TLumbrel* report = form_->Lumbrel1();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    printer_test::DeliverPosted();
+    if (report->Run().Idle.load()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::vector<TFormpreview*> PreviewWindowsOf(TForm1& form) {
+  std::vector<TFormpreview*> windows;
+  for (TComponent* c : form.PreviewWindows()->Components())
+    if (auto* w = dynamic_cast<TFormpreview*>(c)) windows.push_back(w);
+  return windows;
 }
 
 void SetFilterEdits(TForm1& form, const std::vector<TFilterEditValues>& edits) {

@@ -16,6 +16,7 @@
 namespace printer_test {
 class THookedDriver;
 }
+class TFormpreview;
 
 // The fake printer driver the modules were started with.
 printer_test::THookedDriver& HostPrinterDriver();
@@ -54,6 +55,9 @@ class TMainWindowFixture {
   // Presses the preview button as a click does: an exception goes to the application's
   // handler.
   void PressPreview();
+  // Delivers posted messages until the report's run has ended (its worker joined), at most
+  // ten seconds; false when it had not by then.
+  bool FinishReportRun();
 
   std::vector<std::string> Boxes;  // texts of the message boxes, in order
   // What each box answers: by default it closes with OK; a test may act while it is up.
@@ -70,5 +74,7 @@ class TMainWindowFixture {
 // Replaces the filter edits of the main window's panel by new ones, in this order; texts
 // are UTF-8 and go into the edits in the system code page.
 void SetFilterEdits(TForm1& form, const std::vector<TFilterEditValues>& edits);
+// The preview windows the main window owns, in the order it made them.
+std::vector<TFormpreview*> PreviewWindowsOf(TForm1& form);
 // The DEPT_NO of every row of the main window's query, sorted; nothing when it is closed.
 std::vector<std::string> QueriedDepartments(TForm1& form);

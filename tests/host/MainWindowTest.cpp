@@ -1,7 +1,8 @@
 // The main window on the demo database: its connection and query as the definition sets
 // them, connections that fail (also with a marker password, and a setting file others may
 // read), the filter-clause table under UTF-8 and Big5, and the preview button's states,
-// refusals and closing.
+// refusals, the run a press starts and the preview window it opens, and closing during
+// the render and during the preview's run.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Lumbrel.h"
 #include "host/EditN.h"
@@ -18,6 +21,9 @@
 #include "platform/data/AdoQuery.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/rtl/CodePage.h"
+#include "host/preview.h"
+#include "platform/classes/Messages.h"
+#include "tests/engine/StyledText.h"
 #include "tests/host/FilterCases.h"
 #include "tests/output/PrinterTestSupport.h"
 
@@ -190,63 +196,102 @@ TEST_F(MainWindow, ThePreviewButtonWaitsForItsHandlerAndForTheReport) {
   form.ReportRunEnded(nullptr);
   EXPECT_TRUE(form.BitBtn1()->Enabled());
   fixture.PressPreview();
+  ASSERT_TRUE(fixture.FinishReportRun());
   EXPECT_EQ(QueriedDepartments(form), std::vector<std::string>{"105"});
 }
 
-TEST_F(MainWindow, ClosingWhileTheHandlerRunsCancelsAndClosesAfterIt) {
-  TForm1& form = fixture.Open(DemoDatabaseConnection());
-  TLumbrel* report = form.Lumbrel1();
-  TVXPrinter printer;
-  report->SetPrinterObject(&printer);
-  int closes = 0;
-  form.OnClose.Handler = [&](TObject*, TCloseAction&) { ++closes; };
-  fixture.WhileBoxIsUp = [&](const std::string&) {
-    report->Run().Idle = false;  // the handler's run is going
-    form.Close();
-    EXPECT_EQ(closes, 0) << "not while the handler runs";
-  };
-  fixture.PressPreview();
-  EXPECT_TRUE(report->Run().CancelRequested.load()) << "the run was asked to stop";
-  EXPECT_TRUE(printer.CancelRequested());
-  EXPECT_FALSE(form.ADOQuery1()->Active()) << "nothing more was started";
-  EXPECT_EQ(closes, 0) << "the close comes after the click";
-  report->Run().Idle = true;
-  printer_test::DeliverPosted();
-  EXPECT_EQ(closes, 1);
-  report->SetPrinterObject(nullptr);
+// Every DEPT_NO text and every text of the printer object's pages, in page order.
+std::vector<std::string> PageTexts(TVXPrinter& printer) {
+  std::vector<std::string> texts;
+  for (int n = 1; n <= printer.PageCount(); ++n)
+    for (const std::string& t : engine_test::TextsOf(engine_test::PlayedPage(printer, n, 96).Texts)) texts.push_back(t);
+  return texts;
 }
 
-// A report worker as far as closing sees it: it walks until the report's cancel (or ten
-// seconds have passed, so that a close that does not cancel fails rather than hangs).
-class TWalkingWorker : public TThread {
- public:
-  explicit TWalkingWorker(TLumbrel& report) : report_(report) {}
-  std::atomic<bool> Walking = false;
+TEST_F(MainWindow, APressRendersTheQueriedRowsIntoAPreviewWindowAndTheButtonComesBackAtTheRunsEnd) {
+  TForm1& form = fixture.Open(DemoDatabaseConnection());
+  form.Show();
+  TLumbrel* report = form.Lumbrel1();
+  SetFilterEdits(form, {{"DEPT_NAM", TOperationN::ONLikeFirst, "台北"}});
+  fixture.PressPreview();
+  EXPECT_EQ(fixture.Boxes.size(), 1u) << fixture.Boxes.back();
+  // The preview's worker generates now, so the button waits for the run's end.
+  EXPECT_FALSE(report->Run().Idle.load());
+  EXPECT_FALSE(form.BitBtn1()->Enabled());
+  const std::vector<TFormpreview*> windows = PreviewWindowsOf(form);
+  ASSERT_EQ(windows.size(), 1u);
+  TFormpreview& w = *windows[0];
+  EXPECT_TRUE(w.Showing());
+  EXPECT_EQ(w.Parent(), &form);
+  TVXPrinter* shown = w.Printer();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, report->PrinterObject()) << "the threaded run's printer object";
 
- protected:
-  void Execute() override {
-    Walking = true;
-    for (int i = 0; i < 10000 && !report_.Run().CancelRequested.load(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(fixture.FinishReportRun());
+  EXPECT_TRUE(form.BitBtn1()->Enabled());
+  ASSERT_GE(shown->PageCount(), 1);
+  EXPECT_EQ(w.Label3->Text(), Utf8ToSystem("共") + std::to_string(shown->PageCount()) + Utf8ToSystem("頁"));
+  // Each queried row's number and name, in the order the query gave them.
+  std::vector<std::string> expected;
+  TADOQuery* query = form.ADOQuery1();
+  for (query->First(); !query->Eof(); query->Next()) {
+    expected.push_back(query->FieldByName("DEPT_NO")->AsString());
+    expected.push_back(SystemToUtf8(query->FieldByName("DEPT_NAM")->AsString()));
   }
+  ASSERT_EQ(expected.size(), 2u * 17) << "the seventeen Taipei departments";
+  EXPECT_EQ(PageTexts(*shown), expected);
 
- private:
-  TLumbrel& report_;
-};
+  // The next press shows the new rows in a new window.
+  SetFilterEdits(form, {{"DEPT_NO", TOperationN::OnEqual, "108"}});
+  fixture.PressPreview();
+  ASSERT_TRUE(fixture.FinishReportRun());
+  ASSERT_EQ(PreviewWindowsOf(form).size(), 2u);
+  EXPECT_EQ(PageTexts(*PreviewWindowsOf(form)[1]->Printer()), (std::vector<std::string>{"108", "許可審查課"}));
+}
+
+TEST_F(MainWindow, ClosingDuringTheRenderCancelsItAndClosesAfterTheClick) {
+  TForm1& form = fixture.Open(DemoDatabaseConnection());
+  TLumbrel* report = form.Lumbrel1();
+  int closes = 0;
+  bool renderRunning = false;
+  form.OnClose.Handler = [&](TObject*, TCloseAction&) { ++closes; };
+  // The close arrives while the render lets messages through.
+  fixture.WhileBoxIsUp = [&](const std::string&) {
+    PostToMessageThread([&] {
+      renderRunning = !report->Run().Idle.load();
+      form.Close();
+    });
+  };
+  fixture.PressPreview();
+  EXPECT_TRUE(renderRunning);
+  EXPECT_EQ(closes, 0) << "not while the handler runs";
+  EXPECT_TRUE(report->Run().CancelRequested.load()) << "the render was asked to stop";
+  EXPECT_TRUE(report->Run().Idle.load());
+  EXPECT_TRUE(PreviewWindowsOf(form).empty()) << "no preview followed the cancelled render";
+  printer_test::DeliverPosted();
+  EXPECT_EQ(closes, 1) << "the close comes after the click";
+}
 
 TEST_F(MainWindow, ClosingWhileTheReportGeneratesCancelsItAndWaitsForItsWorker) {
   TForm1& form = fixture.Open(DemoDatabaseConnection());
   TLumbrel* report = form.Lumbrel1();
+  // The worker's first page ends only at the report's cancel (or after ten seconds, so that
+  // a close that does not cancel fails rather than hangs).
+  const std::thread::id uiThread = std::this_thread::get_id();
+  std::atomic<bool> walking = false, stopped = false;
+  report->OnEndPage.Handler = [&](TCustomLumbrel*) {
+    if (std::this_thread::get_id() == uiThread || walking.exchange(true)) return;
+    for (int i = 0; i < 10000 && !report->Run().CancelRequested.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopped = report->Run().CancelRequested.load();
+  };
   fixture.PressPreview();
-  report->Run().Idle = false;
-  TWalkingWorker worker(*report);
-  worker.Start();
-  while (!worker.Walking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  bool finishedWhenClosing = false;
-  form.OnClose.Handler = [&](TObject*, TCloseAction&) { finishedWhenClosing = worker.Finished(); };
+  while (!walking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool joinedWhenClosing = false;
+  form.OnClose.Handler = [&](TObject*, TCloseAction&) { joinedWhenClosing = stopped.load(); };
   form.Close();
-  EXPECT_TRUE(finishedWhenClosing) << "the worker had stopped and was joined before the window closed";
-  report->Run().Idle = true;
+  EXPECT_TRUE(joinedWhenClosing) << "the worker had stopped and was joined before the window closed";
+  EXPECT_TRUE(fixture.FinishReportRun());
 }
 
 }  // namespace

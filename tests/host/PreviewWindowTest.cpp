@@ -5,7 +5,9 @@
 // files that will not open), and closing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Lumbrel.h"
 #include "host/preview.h"
@@ -72,7 +74,7 @@ class PreviewWindow : public ::testing::Test {
   }
   int PreviewWindows() const {
     int n = 0;
-    for (TComponent* c : main->Components()) n += dynamic_cast<TFormpreview*>(c) != nullptr;
+    for (TComponent* c : main->PreviewWindows()->Components()) n += dynamic_cast<TFormpreview*>(c) != nullptr;
     return n;
   }
 
@@ -87,8 +89,8 @@ class PreviewWindow : public ::testing::Test {
 TEST_F(PreviewWindow, ItsDefinitionGivesEverySetting) {
   const int filtersBefore = ExportFilterLibrary().Count();
   SetCSVSeparator(';');
-  auto* w = TCustomForm::Create<TFormpreview>(main);
-  EXPECT_EQ(w->Owner(), main);
+  auto* w = TCustomForm::Create<TFormpreview>(main->PreviewWindows());
+  EXPECT_EQ(w->Owner(), main->PreviewWindows());
   EXPECT_EQ(w->BorderStyle(), TFormBorderStyle::bsNone);
   EXPECT_EQ(w->Text(), Sys("列印預覽"));
   EXPECT_EQ(w->ClientWidth(), 713);
@@ -179,9 +181,23 @@ TEST_F(PreviewWindow, ItsDefinitionGivesEverySetting) {
   EXPECT_EQ(ExportFilterLibrary().Count(), filtersBefore + 3) << "the filter components keep their classes listed";
   EXPECT_EQ(CSVSeparator(), ',');
 
-  // Activated without ShowPreviewWindow, the window starts its own preview once.
+  // Activated without ShowPreviewWindow, the window renders its own report and shows its
+  // preview, once.
   w->Activate();
   EXPECT_TRUE(w->Started());
+  TVXPrinter* own = w->Printer();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own, report->PrinterObject());
+  for (int i = 0; i < 10000 && !report->Run().Idle.load(); ++i) {
+    DeliverPosted();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(report->Run().Idle.load());
+  EXPECT_EQ(own->Status(), TVXPrinterStatus::Finished);
+  EXPECT_EQ(Total(*w), TotalOf(own->PageCount()));
+  w->Activate();
+  EXPECT_EQ(w->Printer(), own);
+  EXPECT_TRUE(report->Run().Idle.load()) << "no second run";
   // Its report's preview handler shows the printer object it is given.
   w->Lumbrel1Preview(&printer);
   EXPECT_EQ(w->Printer(), &printer);
@@ -196,7 +212,8 @@ TEST_F(PreviewWindow, ItOpensInsideTheMainWindowAndFollowsTheRun) {
   ASSERT_TRUE(worker.WaitAtGate());
   DeliverPosted();
   TFormpreview* w = Open(&printer);
-  EXPECT_EQ(w->Owner(), main);
+  EXPECT_EQ(w->Owner(), main->PreviewWindows()) << "owned by the main window, one level down";
+  EXPECT_EQ(w->Owner()->Owner(), main);
   EXPECT_EQ(w->Parent(), main);
   EXPECT_EQ(w->Align(), TAlign::alClient);
   EXPECT_EQ(w->BoundsRect(), Rect(0, 0, main->ClientWidth(), main->ClientHeight())) << "covering the main window";
@@ -471,7 +488,7 @@ TEST_F(PreviewWindow, ClosingFreesItAfterItsHandlerAndStopsTheRun) {
   // The next preview opens a new window.
   main->Lumbrel1Preview(&printer);
   ASSERT_EQ(PreviewWindows(), 1);
-  EXPECT_EQ(printer.ClientWindow()->Owner()->Owner(), main);
+  EXPECT_EQ(printer.ClientWindow()->Owner()->Owner(), main->PreviewWindows());
   EXPECT_TRUE(errors.empty());
 }
 
