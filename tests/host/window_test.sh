@@ -41,10 +41,10 @@ start_private_xvfb
 XDG_CONFIG_HOME="$work" openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "no window manager"
+xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || fail "no window manager"
 
 unset FONTCONFIG_FILE  # the program finds its own beside the executable
 # A copy of the demo database the build puts beside the program (scripts/run names the
@@ -184,7 +184,7 @@ printed_pdf() {
   local doc=""
   for _ in $(seq 300); do
     doc=$(find "$cups_tmp/spool" -name 'd*-001' -newer "$work/print-marker" 2>/dev/null | sort | tail -1)
-    [ -n "$doc" ] && [ -s "$doc" ] && ! lpstat -o 2>/dev/null | grep -q vxpdf && break
+    [ -n "$doc" ] && [ -s "$doc" ] && ! lpstat -o 2>/dev/null | grep vxpdf >/dev/null && break
     sleep 0.1
   done
   [ -n "$doc" ] || { cat "$cups_tmp/log/error_log" >&2; fail "the queue took no job"; }

@@ -22,7 +22,7 @@ wait_for() {
 # title.
 wait_for_window() {
   for _ in $(seq "$2"); do
-    xwininfo -root -tree 2>/dev/null | grep -q "\"$1\"" && return 0
+    xwininfo -root -tree 2>/dev/null | grep "\"$1\"" >/dev/null && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the program exited"
     sleep 0.1
   done

@@ -28,10 +28,10 @@ start_private_xvfb
 XDG_CONFIG_HOME="$work" openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$work/openbox.log"; fail "no window manager"; }
+xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || { cat "$work/openbox.log"; fail "no window manager"; }
 
 "$program" "$work" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -65,7 +65,7 @@ wait_for "'Page 30 of 30' page 30" 50
 shoot page-30
 xdotool key Home
 wait_for "'Page 1 of 30' page 1 zoom" 50
-grep -c "'Page 1 of 30' page 1" "$work/app.log" | grep -qv '^1$' || fail "Home did not come back to page 1"
+grep -c "'Page 1 of 30' page 1" "$work/app.log" | grep -v '^1$' >/dev/null || fail "Home did not come back to page 1"
 shoot home
 
 # The zoom buttons, clicked where the tool bar has them (after the divider: fit, 100%,
@@ -99,7 +99,7 @@ for file in people.csv people.txt; do
 done
 # The HTML export asks for a single page: one long table with one page footer.
 [ "$(grep -o 'Page [0-9]*' "$work/people.htm")" = "Page 1" ] || fail "people.htm: not one page"
-tr -d '\r' <"$work/people.csv" | grep -qx '"Person 1"' || fail "people.csv: the values are not quoted"
+tr -d '\r' <"$work/people.csv" | grep -x '"Person 1"' >/dev/null || fail "people.csv: the values are not quoted"
 grep -q '<TD>Person 1</TD>' "$work/people.htm" || fail "people.htm: no table cells"
 
 xdotool key Escape

@@ -24,11 +24,11 @@ start_private_xvfb
 app_pid=$!
 
 for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Preview window test"' && break
+  xwininfo -root -tree 2>/dev/null | grep '"Preview window test"' >/dev/null && break
   kill -0 "$app_pid" 2>/dev/null || fail "the program exited"
   sleep 0.1
 done
-xwininfo -root -tree | grep -q '"Preview window test"' || fail "no preview window"
+xwininfo -root -tree | grep '"Preview window test"' >/dev/null || fail "no preview window"
 
 wait_for '^shown 1 ' 200
 sleep 0.3

@@ -26,10 +26,10 @@ start_private_xvfb
 XDG_CONFIG_HOME="$work" openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$work/openbox.log"; fail "no window manager"; }
+xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || { cat "$work/openbox.log"; fail "no window manager"; }
 
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!

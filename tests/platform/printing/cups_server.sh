@@ -70,11 +70,11 @@ CONF
   cups_pid=$!
   export CUPS_SERVER=127.0.0.1:$port
   for _ in $(seq 100); do
-    lpstat -r 2>/dev/null | grep -q "is running" && break
+    lpstat -r 2>/dev/null | grep "is running" >/dev/null && break
     kill -0 "$cups_pid" 2>/dev/null || { cat "$cups_tmp/log/error_log" 2>/dev/null >&2; cups_fail "cupsd did not start"; }
     sleep 0.1
   done
-  lpstat -r | grep -q "is running" || cups_fail "cupsd does not answer on port $port"
+  lpstat -r | grep "is running" >/dev/null || cups_fail "cupsd does not answer on port $port"
 
   lpadmin -p vxpdf -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
     || cups_fail "cannot add the PDF queue"
@@ -95,7 +95,7 @@ find_printed_pdf() {
     # cups-pdf writes into the job owner's ~/PDF (its system-wide setting), or its
     # spool folder for users it does not know.
     pdf=$(find "$HOME/PDF" /var/spool/cups-pdf -name "$prefix*.pdf" -newer "$cups_tmp/etc/cupsd.conf" 2>/dev/null | head -1 || true)
-    [ -n "$pdf" ] && [ -s "$pdf" ] && ! lpstat -o 2>/dev/null | grep -q vxpdf && break
+    [ -n "$pdf" ] && [ -s "$pdf" ] && ! lpstat -o 2>/dev/null | grep vxpdf >/dev/null && break
     sleep 0.1
   done
   [ -n "$pdf" ] || { cat "$cups_tmp/log/error_log" >&2; cups_fail "the queue wrote no PDF"; }
