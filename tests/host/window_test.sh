@@ -23,7 +23,6 @@ shots=${VX_SCREENSHOT_DIR:-$(dirname "$tovrin")/../screenshots}
 mkdir -p "$shots"
 work=$(mktemp -d)
 app_pid=""
-wm_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
@@ -37,14 +36,8 @@ start_private_cups
 trap cleanup EXIT
 
 start_private_xvfb
-# The window manager with its defaults (Alt+F4 closes), none of the user's settings.
-XDG_CONFIG_HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || fail "no window manager"
+# The window manager (Alt+F4 closes).
+start_window_manager "$work" || fail "no window manager"
 
 unset FONTCONFIG_FILE  # the program finds its own beside the executable
 # A copy of the demo database the build puts beside the program (scripts/run names the

@@ -1,8 +1,10 @@
 # Sourced by the window tests: a private X server (Xvfb) on a display it picks itself.
 # start_private_xvfb exports DISPLAY and QT_QPA_PLATFORM=xcb; call stop_private_xvfb from
-# the script's own exit trap.
+# the script's own exit trap. start_window_manager runs openbox on that display; its
+# process is wm_pid, for the script's trap to stop.
 xvfb_pid=""
 xvfb_dir=""
+wm_pid=""
 
 start_private_xvfb() {
   local display=""
@@ -25,4 +27,19 @@ stop_private_xvfb() {
   [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
   xvfb_pid=""
   xvfb_dir=""
+}
+
+# Openbox with its defaults, none of the user's settings (its configuration folder is the
+# one given); waits until it manages the screen, else shows its log and fails.
+start_window_manager() {
+  local config=$1
+  XDG_CONFIG_HOME="$config" openbox >"$config/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && return 0
+    sleep 0.1
+  done
+  echo "no window manager"
+  cat "$config/openbox.log"
+  return 1
 }

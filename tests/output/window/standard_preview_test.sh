@@ -12,7 +12,6 @@ shots=${VX_SCREENSHOT_DIR:-$(dirname "$program")/../../screenshots}
 mkdir -p "$shots"
 work=$(mktemp -d)
 app_pid=""
-wm_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
@@ -22,14 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_private_xvfb
-# The window manager with its defaults, none of the user's settings.
-XDG_CONFIG_HOME="$work" openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep 'window id' >/dev/null || { cat "$work/openbox.log"; fail "no window manager"; }
+start_window_manager "$work" || fail "no window manager"
 
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
