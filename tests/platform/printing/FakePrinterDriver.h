@@ -1,7 +1,7 @@
 #pragma once
 // A printer driver for tests: queues with given defaults, capabilities and paper lists;
-// jobs draw on images, one per sheet, and every call is logged; the questions asked of it
-// are counted.
+// jobs draw on images, one per sheet, and every call is logged; the questions for
+// capabilities and paper codes are counted.
 #include <QImage>
 #include <functional>
 #include <memory>
