@@ -39,6 +39,16 @@ struct TDeviceMode {
   bool operator==(const TDeviceMode&) const = default;
 };
 
+// Whether two settings give the same sheet: the same paper (the size, or a user's own width
+// and length) in the same orientation, with the same bits saying the driver takes them.
+// What a printer reports of its sheet (paper, printable area, resolution) follows from these
+// alone; copies, collation, duplex and the bin leave it as it is.
+inline bool SameSheet(const TDeviceMode& a, const TDeviceMode& b) {
+  constexpr std::uint32_t sheetFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+  return (a.Fields & sheetFields) == (b.Fields & sheetFields) && a.Orientation == b.Orientation &&
+         a.PaperSize == b.PaperSize && a.PaperLength == b.PaperLength && a.PaperWidth == b.PaperWidth;
+}
+
 // The device mode of a selected printer, shared between the printer and whoever asked
 // for it (the platform hands out a handle that callers lock and change in place).
 using TDeviceModeHandle = std::shared_ptr<TDeviceMode>;

@@ -40,6 +40,8 @@ class TPrinterDriver {
   virtual ~TPrinterDriver() = default;
   virtual std::vector<TPrinterQueue> Queues() = 0;
   virtual TDeviceMode DefaultDeviceMode(const std::string& queue) = 0;
+  // What the queue reports of its sheet under the settings; it follows from the queue and
+  // the settings that shape the sheet (SameSheet) alone, so a printer object keeps it.
   virtual TDeviceCaps Capabilities(const std::string& queue, const TDeviceMode& mode) = 0;
   // The driver's paper codes (the platform's DC_PAPERS list).
   virtual std::vector<int> PaperCodes(const std::string& queue) = 0;

@@ -68,6 +68,8 @@ void TPrinter::Refresh() {
     if (queues_[i].IsDefault) index_ = static_cast<int>(i);
   }
   mode_.reset();
+  caps_.reset();
+  papers_.reset();
 }
 
 int TPrinter::PrinterIndex() const { return index_; }
@@ -118,7 +120,12 @@ void TPrinter::SetPrinter(const std::string& device, const std::string& driver, 
 
 TDeviceCaps TPrinter::DeviceCaps() {
   const TPrinterQueue& q = Current();
-  return driver_.Capabilities(q.Name, Mode());
+  const TDeviceMode& mode = Mode();
+  // The device mode is shared and changed in place by whoever holds its handle, so it is
+  // compared with the one asked about each time.
+  if (!caps_ || caps_->Queue != q.Name || !SameSheet(caps_->Mode, mode))
+    caps_ = TAskedCaps{q.Name, mode, driver_.Capabilities(q.Name, mode)};
+  return caps_->Caps;
 }
 
 int TPrinter::DeviceCaps(int index) {
@@ -138,7 +145,11 @@ int TPrinter::DeviceCaps(int index) {
   }
 }
 
-std::vector<int> TPrinter::PaperCodes() { return driver_.PaperCodes(Current().Name); }
+std::vector<int> TPrinter::PaperCodes() {
+  const TPrinterQueue& q = Current();
+  if (!papers_ || papers_->Queue != q.Name) papers_ = TAskedPapers{q.Name, driver_.PaperCodes(q.Name)};
+  return papers_->Codes;
+}
 
 TPrinterOrientation TPrinter::Orientation() {
   return Mode().Orientation == DMORIENT_LANDSCAPE ? TPrinterOrientation::poLandscape

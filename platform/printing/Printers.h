@@ -3,6 +3,7 @@
 // mode, device capabilities, and print jobs with a canvas. No printer installed is a
 // normal state: the list is empty and the index is -1.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,11 @@ class TPrinter {
   void SetPrinter(const std::string& device, const std::string& driver, const std::string& port,
                   TDeviceModeHandle mode);
 
-  // GetDeviceCaps of the chosen printer under its device mode.
+  // GetDeviceCaps of the chosen printer under its device mode, and its paper codes. Asking
+  // the system costs milliseconds (a printer's whole description is read afresh), so the
+  // answers are kept: the capabilities are asked again only for another printer or another
+  // sheet (paper or orientation, also when changed in place through the device mode's
+  // handle), the paper codes only for another printer; Refresh forgets both.
   TDeviceCaps DeviceCaps();
   int DeviceCaps(int index);
   std::vector<int> PaperCodes();
@@ -85,6 +90,18 @@ class TPrinter {
   std::vector<std::string> names_;
   int index_ = -1;
   TDeviceModeHandle mode_;
+  // What the driver last said, with what it was asked about.
+  struct TAskedCaps {
+    std::string Queue;
+    TDeviceMode Mode;
+    TDeviceCaps Caps;
+  };
+  struct TAskedPapers {
+    std::string Queue;
+    std::vector<int> Codes;
+  };
+  std::optional<TAskedCaps> caps_;
+  std::optional<TAskedPapers> papers_;
   std::string title_;
   std::unique_ptr<TPrintJob> job_;
   TCanvas canvas_;

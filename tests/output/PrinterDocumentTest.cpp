@@ -156,6 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeRow{"FromTwo", 2, 0, {2, 3, 4, 5, 6}, {"newpage", "newpage", "newpage", "newpage", "end"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// However long the document, printing it straight asks the printer for its sheet a fixed,
+// small number of times, from making the printer object to the job's end.
+TEST_F(PrinterDocument, APrintedDocumentAsksThePrinterItsSheetAFixedNumberOfTimes) {
+  std::vector<int> asked;
+  for (int pages : {2, 12}) {
+    const int before = fake.Driver().capabilityQueries;
+    TVXPrinter p;
+    p.ChooseDestination(TVXDestination::Printer);
+    MakeDocument(p, pages);
+    ASSERT_EQ(fake.Driver().sheets.size(), std::size_t(pages));
+    fake.Driver().sheets.clear();
+    asked.push_back(fake.Driver().capabilityQueries - before);
+  }
+  EXPECT_EQ(asked[0], asked[1]);
+  EXPECT_LE(asked[1], 2);
+}
+
 TEST_F(PrinterDocument, AbandoningAPrinterDocumentAbortsItsJobOnlyWhenOneBegan) {
   TVXPrinter outside;
   outside.ChooseDestination(TVXDestination::Printer);

@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(FivePages, PrintStoredRange,
                                            StoredRangeRow{"FirstAboveLast", 4, 2, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// However long the document, one print asks the printer for its sheet a fixed, small number
+// of times, from making the printer object to the job's end.
+TEST_F(StoredPages, APrintAsksThePrinterItsSheetAFixedNumberOfTimes) {
+  std::vector<int> asked;
+  for (int pages : {2, 12}) {
+    const int before = fake.Driver().capabilityQueries;
+    TVXPrinter p;
+    MakeDocument(p, pages);
+    p.PrintStoredPages();
+    ASSERT_EQ(fake.Driver().sheets.size(), std::size_t(pages));
+    fake.Driver().sheets.clear();
+    asked.push_back(fake.Driver().capabilityQueries - before);
+  }
+  EXPECT_EQ(asked[0], asked[1]);
+  EXPECT_LE(asked[1], 2);
+}
+
 TEST_F(StoredPages, WithAMasterPrintingAsksTheMasterUntilAFileIsLoaded) {
   TFakeMaster master;
   TVXPrinter p;

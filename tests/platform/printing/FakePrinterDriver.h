@@ -1,7 +1,9 @@
 #pragma once
 // A printer driver for tests: queues with given defaults, capabilities and paper lists;
-// jobs draw on images, one per sheet, and every call is logged.
+// jobs draw on images, one per sheet, and every call is logged; the questions for
+// capabilities and paper codes are counted.
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +18,14 @@ class TFakePrinterDriver : public TPrinterDriver {
     TDeviceMode Defaults;
     TDeviceCaps Caps;
     std::vector<int> Papers;
+    // The capabilities under given settings; none: Caps whatever they are.
+    std::function<TDeviceCaps(const TDeviceMode&)> CapsUnder;
   };
   std::vector<Queue> queues;
   std::vector<std::string> log;
   std::vector<TDeviceMode> jobModes;
   std::vector<QImage> sheets;
+  int capabilityQueries = 0, paperQueries = 0;
 
   // A 600-dpi A4 printer with a few paper sizes.
   static Queue A4Printer(const std::string& name, bool isDefault = false) {
@@ -40,8 +45,15 @@ class TFakePrinterDriver : public TPrinterDriver {
     return out;
   }
   TDeviceMode DefaultDeviceMode(const std::string& queue) override { return Find(queue).Defaults; }
-  TDeviceCaps Capabilities(const std::string& queue, const TDeviceMode&) override { return Find(queue).Caps; }
-  std::vector<int> PaperCodes(const std::string& queue) override { return Find(queue).Papers; }
+  TDeviceCaps Capabilities(const std::string& queue, const TDeviceMode& mode) override {
+    ++capabilityQueries;
+    const Queue& q = Find(queue);
+    return q.CapsUnder ? q.CapsUnder(mode) : q.Caps;
+  }
+  std::vector<int> PaperCodes(const std::string& queue) override {
+    ++paperQueries;
+    return Find(queue).Papers;
+  }
 
   class Job : public TPrintJob {
    public:

@@ -5,7 +5,10 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
+#include "platform/graphics/GdiConstants.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/MetafileCanvas.h"
 #include "platform/printing/Printers.h"
@@ -73,6 +76,74 @@ TEST(PrinterTest, JobsDrawOnSheets) {
   printer.Abort();
   EXPECT_TRUE(printer.Aborted());
   EXPECT_EQ(driver.log.back(), "abort");
+}
+
+// Asking a real queue costs milliseconds: the printer keeps what it was told and asks
+// again only for another printer or another sheet, however the settings reached it.
+TEST(PrinterTest, CapabilitiesAreAskedOncePerPrinterAndSheet) {
+  TFakePrinterDriver driver;
+  driver.queues = {TFakePrinterDriver::A4Printer("Office", true), TFakePrinterDriver::A4Printer("Plotter")};
+  // The office printer's sheet follows its settings: Legal is longer than A4, and landscape
+  // turns the sheet.
+  driver.queues[0].CapsUnder = [](const TDeviceMode& m) {
+    const bool legal = m.PaperSize == 5;
+    TDeviceCaps c{600, 600, 4960, legal ? 8400 : 7016, 100, 120, 4760, legal ? 8160 : 6776};
+    if (m.Orientation == DMORIENT_LANDSCAPE) {
+      std::swap(c.PhysicalWidth, c.PhysicalHeight);
+      std::swap(c.PhysicalOffsetX, c.PhysicalOffsetY);
+      std::swap(c.HorzRes, c.VertRes);
+    }
+    return c;
+  };
+  driver.queues[1].Caps = {300, 300, 2480, 3508, 50, 60, 2380, 3388};
+  TPrinter printer(driver);
+  auto handle = [&] {
+    std::string device, drv, port;
+    TDeviceModeHandle mode;
+    printer.GetPrinter(device, drv, port, mode);
+    return mode;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int width, height, ppi;
+    int capabilityQueries, paperQueries;  // asked of the driver so far
+  };
+  const Step steps[] = {
+      {"first questions", [] {}, 4760, 6776, 600, 1, 1},
+      {"copies, duplex and bin shape no sheet",
+       [&] {
+         printer.SetCopies(3);
+         handle()->Duplex = DMDUP_VERTICAL;
+         handle()->DefaultSource = 4;
+       },
+       4760, 6776, 600, 1, 1},
+      {"landscape", [&] { printer.SetOrientation(TPrinterOrientation::poLandscape); }, 6776, 4760, 600, 2, 1},
+      {"Legal, changed in place through the handle", [&] { handle()->PaperSize = 5; }, 8160, 4760, 600, 3, 1},
+      {"portrait, selected with a new device mode",
+       [&] {
+         auto mode = std::make_shared<TDeviceMode>(*handle());
+         mode->Orientation = DMORIENT_PORTRAIT;
+         printer.SetPrinter("Office", "", "", mode);
+       },
+       4760, 8160, 600, 4, 1},
+      {"another printer", [&] { printer.SetPrinterIndex(1); }, 2380, 3388, 300, 5, 2},
+      {"back on the first, with its defaults", [&] { printer.SetPrinterIndex(0); }, 4760, 6776, 600, 6, 3},
+      {"the list read again", [&] { printer.Refresh(); }, 4760, 6776, 600, 7, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(printer.PageWidth(), step.width);
+      EXPECT_EQ(printer.PageHeight(), step.height);
+      EXPECT_EQ(printer.DeviceCaps(LOGPIXELSY), step.ppi);
+      EXPECT_EQ(printer.DeviceCaps().HorzRes, step.width);
+      EXPECT_FALSE(printer.PaperCodes().empty());
+    }
+    EXPECT_EQ(driver.capabilityQueries, step.capabilityQueries);
+    EXPECT_EQ(driver.paperQueries, step.paperQueries);
+  }
 }
 
 TEST(PrinterTest, DeviceModeMapsOntoAQtPrinter) {

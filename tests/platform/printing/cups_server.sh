@@ -5,6 +5,9 @@
 # waits for the PDF of a job whose title begins with its argument; printed_job_document
 # names the last job's document as it was sent. Anything that keeps the
 # server or the queue from working fails the script loudly (cups_fail).
+# Run as "cups_server.sh serve PID": starts the server, holds the queue's jobs (accepted and
+# kept, never made into PDF files), prints CUPS_SERVER on a line, and stops once process
+# PID has ended (benchmarks).
 cups_fail() { echo "${cups_test_name:-cups}: $*" >&2; exit 1; }
 
 cups_pid=""
@@ -101,3 +104,12 @@ find_printed_pdf() {
   [ -n "$pdf" ] || { cat "$cups_tmp/log/error_log" >&2; cups_fail "the queue wrote no PDF"; }
   echo "$pdf"
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = serve ]; then
+  watched=${2:?usage: cups_server.sh serve PID}
+  start_private_cups
+  cupsdisable vxpdf || cups_fail "cannot hold the PDF queue's jobs"
+  printf '%s\n' "$CUPS_SERVER"
+  exec >/dev/null 2>&1  # the caller may stop reading
+  while kill -0 "$watched" 2>/dev/null; do sleep 0.2; done
+fi
