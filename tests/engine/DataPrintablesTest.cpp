@@ -66,9 +66,10 @@ TEST(DBText, EveryFieldClassWithAndWithoutAMask) {
       {"STR", "0.00", {"abc", "de"}},
       {"FLT", "#,##0.00", {"1,234.50", "-0.25"}},
       {"DAY", "yyyy-mm-dd", {"2024-03-05", "1999-12-31"}},
+      {"BIG", "", {"1234567890123", "-5"}},
+      {"BIG", "#,##0.00", {"1,234,567,890,123.00", "-5.00"}},
       // A mask means nothing to these: each record prints its own display text.
       {"YES", "0.00", {"True", "False"}},
-      {"BIG", "0.00", {"1234567890123", "-5"}},
       {"MEMO", "0.00", {"first memo", "second"}},
       {"NOSUCH", "", {}},
   };
@@ -189,8 +190,9 @@ TEST(DBText, FieldAlignmentMirrorsByType) {
                               TFieldType::ftTime,    TFieldType::ftDateTime, TFieldType::ftAutoInc,
                               TFieldType::ftBlob,    TFieldType::ftMemo,     TFieldType::ftLargeint,
                               TFieldType::ftWideString};
+  // A large integer is a number like the others (SQLite's integer columns are of its class).
   const bool mirrors[] = {true, false, false, false, true, false, false, false,
-                          false, false, false, false, true, true, true, true};
+                          false, false, false, false, true, true, false, true};
   static_assert(std::size(types) == std::size(mirrors));
   for (std::size_t i = 0; i < std::size(types); ++i) s->AddColumn("C" + std::to_string(i), types[i]);
   TSnapshotDataSet data(nullptr);
