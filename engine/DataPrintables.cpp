@@ -122,7 +122,10 @@ void TVXDBText::FormatValue(const TField& field) {
     Lines().SetText(field.AsString());
     return;
   }
-  if (mask_.empty() || dynamic_cast<const TStringField*>(&field)) {
+  if (field.IsNull()) {
+    // Nothing, mask or not: a mask would make a 0 or the day 0 of a value that is not there.
+    SetOutputText("");
+  } else if (mask_.empty() || dynamic_cast<const TStringField*>(&field)) {
     SetOutputText(field.DisplayText());
   } else if (dynamic_cast<const TIntegerField*>(&field)) {
     SetOutputText(FormatFloat(mask_, field.AsInteger()));

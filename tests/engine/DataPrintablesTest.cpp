@@ -84,6 +84,30 @@ TEST(DBText, EveryFieldClassWithAndWithoutAMask) {
   }
 }
 
+TEST(DBText, ANullPrintsNothingMaskOrNot) {
+  auto s = std::make_shared<TDataSnapshot>();
+  const std::pair<const char*, const char*> masked[] = {
+      {"INT", "0.00"}, {"FLT", "#,##0.00"}, {"DAY", "yyyy-mm-dd"}, {"TIM", "hh:nn:ss"}, {"BIG", "0"}};
+  s->AddColumn("INT", TFieldType::ftInteger);
+  s->AddColumn("FLT", TFieldType::ftFloat);
+  s->AddColumn("DAY", TFieldType::ftDate);
+  s->AddColumn("TIM", TFieldType::ftTime);
+  s->AddColumn("BIG", TFieldType::ftLargeint);
+  s->AddRow();  // every cell null
+  for (const auto& [field, mask] : masked) {
+    for (const char* m : {mask, ""}) {
+      TDataReport r;
+      auto* data = new TSnapshotDataSet(&r);
+      data->SetSnapshot(s);
+      data->Open();
+      r.SetDataSet(data);
+      r.Field(r.Band(TVXBandType::rbDetail, "Detail"), data, field)->SetMask(m);
+      r.Make();
+      EXPECT_EQ(r.AllTexts(), Texts{}) << field << " " << m;
+    }
+  }
+}
+
 TEST(DBText, AMemoFieldWrapsWithoutOnPrintAndAMissingFieldPrintsNothing) {
   TFieldReport r;
   auto s = EveryClass();
