@@ -1,6 +1,7 @@
 #include "engine/Controllers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/Bands.h"
 #include "engine/Groups.h"
@@ -315,7 +316,10 @@ void FillQueryParameters(TQuery& query, TVXEvEnvironment& environment) {
       case TFieldType::ftSmallint:
       case TFieldType::ftInteger:
       case TFieldType::ftWord:
-        if (v.ValueKind == TVXEvKind::evkInteger) p.SetAsInteger(v.IntegerValue);
+        // A 64-bit value beyond the parameter's range is never cut: it is left out as a value
+        // of another kind is.
+        if (v.ValueKind == TVXEvKind::evkInteger && v.IntegerValue >= INT32_MIN && v.IntegerValue <= INT32_MAX)
+          p.SetAsInteger(static_cast<std::int32_t>(v.IntegerValue));
         break;
       case TFieldType::ftBoolean:
         if (v.ValueKind == TVXEvKind::evkBoolean) p.SetAsBoolean(v.BooleanValue);

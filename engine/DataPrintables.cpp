@@ -5,6 +5,7 @@
 #include "platform/data/Fields.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatFormat.h"
+#include "platform/rtl/Numbers.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ bool FieldAlignmentMirrors(const TField* field, TAlignment alignment) {
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
     case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:  // a number like the others: SQLite's integer columns are of this class
       return false;
     default:
       return true;
@@ -120,17 +122,22 @@ void TVXDBText::FormatValue(const TField& field) {
     Lines().SetText(field.AsString());
     return;
   }
-  if (mask_.empty() || dynamic_cast<const TStringField*>(&field)) {
+  if (field.IsNull()) {
+    // Nothing, mask or not: a mask would make a 0 or the day 0 of a value that is not there.
+    SetOutputText("");
+  } else if (mask_.empty() || dynamic_cast<const TStringField*>(&field)) {
     SetOutputText(field.DisplayText());
   } else if (dynamic_cast<const TIntegerField*>(&field)) {
     SetOutputText(FormatFloat(mask_, field.AsInteger()));
+  } else if (dynamic_cast<const TLargeintField*>(&field)) {
+    SetOutputText(FormatFloat(mask_, static_cast<long double>(field.AsLargeInt())));
   } else if (dynamic_cast<const TFloatField*>(&field) || dynamic_cast<const TBCDField*>(&field)) {
     SetOutputText(FormatFloat(mask_, field.AsFloat()));
   } else if (dynamic_cast<const TDateTimeField*>(&field)) {
     SetOutputText(FormatDateTime(mask_, field.AsDateTime()));
   } else {
-    // A boolean, a large integer and the like: a mask means nothing to them, and the text
-    // of the previous record must not stand for this one.
+    // A boolean and the like: a mask means nothing to them, and the text of the previous
+    // record must not stand for this one.
     SetOutputText(field.DisplayText());
   }
 }
@@ -241,7 +248,12 @@ void TVXExpr::PrintAt(int x, int y) {
     TVXEvResultRec value;
     evaluator_->ComputeResult(value);
     switch (value.ValueKind) {
-      case TVXEvKind::evkInteger: SetOutputText(FormatFloat(mask_, value.IntegerValue)); break;
+      case TVXEvKind::evkInteger:
+        // Without a mask the decimal digits, as the general format gives a 32-bit integer
+        // and without cutting a 64-bit one to 15 digits.
+        SetOutputText(mask_.empty() ? IntToStr(value.IntegerValue)
+                                    : FormatFloat(mask_, static_cast<long double>(value.IntegerValue)));
+        break;
       case TVXEvKind::evkFloat: SetOutputText(FormatFloat(mask_, value.FloatValue)); break;
       case TVXEvKind::evkString:
       case TVXEvKind::evkError: SetOutputText(std::string(value.TextValue())); break;

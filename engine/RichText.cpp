@@ -220,9 +220,13 @@ void TVXDBRichText::EndOutput() {
 
 void TVXDBRichText::PrintAt(int x, int y) {
   // Only a fresh print reads the field: a continuation goes on in the text read then, so a
-  // long memo is read and laid out once, not once a page.
-  if (OutputComplete())
-    if (const auto* blob = dynamic_cast<const TBlobField*>(field_.Current())) InnerRichEdit().LoadText(blob->AsString());
+  // long memo is read and laid out once, not once a page. Rich text stored in a text
+  // column (SQLite's TEXT, a varchar) arrives in a string field and prints as a memo's.
+  if (OutputComplete()) {
+    const TField* field = field_.Current();
+    if (dynamic_cast<const TBlobField*>(field) || dynamic_cast<const TStringField*>(field))
+      InnerRichEdit().LoadText(field->AsString());
+  }
   TVXCustomRichText::PrintAt(x, y);
 }
 

@@ -2,8 +2,8 @@
 // The rich-text printables: formatted text (fonts, colours, paragraphs) laid out by a rich
 // edit straight onto the printer object's page, in twips, inside the printable's
 // rectangle. TVXRichText prints its own Lines, or those of a rich edit on a form
-// (ParentRichEdit); TVXDBRichText prints a memo or blob field of a data set, read at every
-// fresh print. With AutoStretch on a band they make the band taller, 50 native units at a
+// (ParentRichEdit); TVXDBRichText prints a memo, blob or string field of a data set, read
+// at every fresh print. With AutoStretch on a band they make the band taller, 50 native units at a
 // time, until the rest of the text fits or the band can grow no more, and carry what is
 // left to the next column or page, where it goes on at the printable's top. They draw in
 // export runs too (only their frame waits for a final pass) and hand the export filter
@@ -105,9 +105,9 @@ class TVXRichText : public TVXCustomRichText {
   void SetParentRichEdit(TRichEdit* edit);
 };
 
-// The memo or blob field DataField of DataSet, as rich text when it begins with "{\rtf",
-// else as plain text in the system code page in the printable's Font. A field of another
-// kind, or none, prints what the inner rich edit holds.
+// The memo, blob or string field DataField of DataSet, as rich text when it begins with
+// "{\rtf", else as plain text in the system code page in the printable's Font. A field of
+// another kind, or none, prints what the inner rich edit holds.
 class TVXDBRichText : public TVXCustomRichText {
  public:
   explicit TVXDBRichText(TComponent* owner);

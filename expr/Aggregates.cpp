@@ -34,14 +34,21 @@ void TVXEvSumFunction::Accumulate() {
     case K::evkError: return;  // skipped
     case K::evkInteger:
       if (running_.ValueKind == K::evkInteger) {
-        // A total that leaves the 32-bit range goes on as a float rather than wrapping.
-        std::int64_t total = static_cast<std::int64_t>(running_.IntegerValue) + v.IntegerValue;
-        if (total >= INT32_MIN && total <= INT32_MAX)
-          running_.IntegerValue = static_cast<std::int32_t>(total);
+        // A total that leaves the range of its integers (64 bits once a 64-bit integer
+        // took part, else 32) goes on as a float rather than wrapping.
+        const bool wide = running_.Integer64 || v.Integer64;
+        std::int64_t total = 0;
+        if (__builtin_add_overflow(running_.IntegerValue, v.IntegerValue, &total))
+          running_ = TVXEvResultRec::Float(static_cast<double>(static_cast<long double>(running_.IntegerValue) +
+                                                               static_cast<long double>(v.IntegerValue)));
+        else if (wide)
+          running_.SetInteger64(total);
+        else if (total >= INT32_MIN && total <= INT32_MAX)
+          running_.IntegerValue = total;
         else
           running_ = TVXEvResultRec::Float(static_cast<double>(total));
       } else {
-        running_.FloatValue += v.IntegerValue;
+        running_.FloatValue += static_cast<double>(v.IntegerValue);
       }
       return;
     case K::evkFloat:
@@ -49,7 +56,7 @@ void TVXEvSumFunction::Accumulate() {
       if (running_.ValueKind == K::evkFloat) {
         running_.FloatValue += v.FloatValue;
       } else {
-        running_.FloatValue = running_.IntegerValue + v.FloatValue;
+        running_.FloatValue = static_cast<double>(running_.IntegerValue) + v.FloatValue;
         running_.ValueKind = K::evkFloat;
       }
       return;

@@ -106,7 +106,7 @@ void TVXEvIntFunction::Compute(TVXEvResultRec& result) {
   if (ArgumentCount() != 1) return Wrong("INT", result);
   const TVXEvResultRec& a = Argument(0);
   if (a.ValueKind == K::evkInteger) {
-    result = TVXEvResultRec::Integer(a.IntegerValue);
+    result = a;  // of 32 or of 64 bits, as it was
     return;
   }
   std::int64_t v = 0;
@@ -136,7 +136,9 @@ void TVXEvSQRTFunction::Compute(TVXEvResultRec& result) {
 
 void TVXEvDivFunction::Compute(TVXEvResultRec& result) {
   if (ArgumentCount() != 2 || !Argument(0).IsNumber() || !Argument(1).IsNumber()) return Wrong("DIV", result);
-  std::int32_t operands[2];
+  // In 64 bits when a 64-bit integer takes part, else in 32.
+  const bool wide = Argument(0).Integer64 || Argument(1).Integer64;
+  std::int64_t operands[2];
   for (int i = 0; i < 2; ++i) {
     const TVXEvResultRec& a = Argument(i);
     if (a.ValueKind == K::evkInteger) {
@@ -145,12 +147,15 @@ void TVXEvDivFunction::Compute(TVXEvResultRec& result) {
     }
     std::int64_t v = 0;
     if (!ToInt64(RoundHalfEvenExtended(a.FloatValue), v)) return Wrong("DIV", result);
-    operands[i] = Low32(v);
+    operands[i] = wide ? v : Low32(v);
   }
   if (operands[1] == 0) return SetEvError(evmsg::DivisionByZero, result);
-  // The one quotient that does not fit in 32 bits.
-  if (operands[0] == INT32_MIN && operands[1] == -1) return Wrong("DIV", result);
-  result = TVXEvResultRec::Integer(operands[0] / operands[1]);
+  // The one quotient that does not fit.
+  if (operands[0] == (wide ? INT64_MIN : INT32_MIN) && operands[1] == -1) return Wrong("DIV", result);
+  if (wide)
+    result.SetInteger64(operands[0] / operands[1]);
+  else
+    result = TVXEvResultRec::Integer(static_cast<std::int32_t>(operands[0] / operands[1]));
 }
 
 void TVXEvStrFunction::Compute(TVXEvResultRec& result) {
@@ -238,7 +243,10 @@ void TVXEvFormatNumericFunction::Compute(TVXEvResultRec& result) {
   if (ArgumentCount() != 2 || Argument(0).ValueKind != K::evkString || !Argument(1).IsNumber())
     return SetEvError("", result);
   try {
-    SetString(FormatFloat(Argument(0).TextValue(), Argument(1).NumberValue()), result);
+    // An integer of 64 bits keeps every digit in the extended type.
+    const TVXEvResultRec& v = Argument(1);
+    const long double value = v.ValueKind == K::evkInteger ? static_cast<long double>(v.IntegerValue) : v.FloatValue;
+    SetString(FormatFloat(Argument(0).TextValue(), value), result);
   } catch (const Exception&) {
     SetEvError(evmsg::InvalidFormat, result);
   }

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 #include "expr/ExprInternal.h"
@@ -25,9 +26,6 @@ constexpr bool RowsInOrder() {
   return true;
 }
 static_assert(RowsInOrder(), "operator rows follow the codes");
-
-// Integer arithmetic wraps in 32 bits; done unsigned so that it never overflows.
-std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
 int CompareBytes(std::string_view a, std::string_view b) {
   // char_traits<char> compares as unsigned bytes; a prefix is the smaller.
@@ -55,21 +53,41 @@ void Compare(TVXEvOpCode op, int c, TVXEvResultRec& result) {
 
 bool IsComparison(TVXEvOpCode op) { return op <= TVXEvOpCode::opNotEqual; }
 
-void ApplyInteger(TVXEvOpCode op, std::int32_t a, std::int32_t b, TVXEvResultRec& result) {
+// Integer arithmetic in the width of its operands (Signed: std::int32_t, or std::int64_t
+// when a 64-bit integer takes part), wrapping there; done unsigned so that it never
+// overflows.
+template <class Signed>
+void ApplyIntegers(TVXEvOpCode op, Signed a, Signed b, TVXEvResultRec& result) {
+  using Unsigned = std::make_unsigned_t<Signed>;
   if (IsComparison(op)) return Compare(op, a < b ? -1 : (a > b ? 1 : 0), result);
-  const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+  const auto ua = static_cast<Unsigned>(a), ub = static_cast<Unsigned>(b);
+  auto set = [&](Unsigned v) {
+    if constexpr (sizeof(Signed) == 8)
+      result.SetInteger64(static_cast<Signed>(v));
+    else
+      result.SetInteger(static_cast<Signed>(v));
+  };
   switch (op) {
-    case TVXEvOpCode::opAdd: result.SetInteger(Wrap(ua + ub)); break;
-    case TVXEvOpCode::opSubtract: result.SetInteger(Wrap(ua - ub)); break;
-    case TVXEvOpCode::opMultiply: result.SetInteger(Wrap(ua * ub)); break;
-    case TVXEvOpCode::opOr: result.SetInteger(Wrap(ua | ub)); break;
-    case TVXEvOpCode::opAnd: result.SetInteger(Wrap(ua & ub)); break;
+    case TVXEvOpCode::opAdd: set(ua + ub); break;
+    case TVXEvOpCode::opSubtract: set(ua - ub); break;
+    case TVXEvOpCode::opMultiply: set(ua * ub); break;
+    case TVXEvOpCode::opOr: set(ua | ub); break;
+    case TVXEvOpCode::opAnd: set(ua & ub); break;
     case TVXEvOpCode::opDivide:
       if (b == 0) return SetEvError(evmsg::DivideByZero, result);
-      result.SetFloat(static_cast<double>(a) / static_cast<double>(b));
+      // The quotient of 64-bit integers in the extended type, so that it rounds once.
+      if constexpr (sizeof(Signed) == 8)
+        result.SetFloat(static_cast<double>(static_cast<long double>(a) / static_cast<long double>(b)));
+      else
+        result.SetFloat(static_cast<double>(a) / static_cast<double>(b));
       break;
     default: break;
   }
+}
+
+void ApplyInteger(TVXEvOpCode op, const TVXEvResultRec& left, const TVXEvResultRec& right, TVXEvResultRec& result) {
+  if (left.Integer64 || right.Integer64) return ApplyIntegers(op, left.IntegerValue, right.IntegerValue, result);
+  ApplyIntegers(op, static_cast<std::int32_t>(left.IntegerValue), static_cast<std::int32_t>(right.IntegerValue), result);
 }
 
 void ApplyFloat(TVXEvOpCode op, double a, double b, TVXEvResultRec& result) {
@@ -159,7 +177,7 @@ void TVXEvElementOperator::PromoteOperands(TVXEvResultRec& left, TVXEvResultRec&
   if (left.IsNumber() && right.IsNumber()) {
     TVXEvResultRec& i = left.ValueKind == TVXEvKind::evkInteger ? left : right;
     i.ValueKind = TVXEvKind::evkFloat;
-    i.FloatValue = i.IntegerValue;
+    i.FloatValue = static_cast<double>(i.IntegerValue);
     return;
   }
   for (TVXEvResultRec* v : {&left, &right}) {
@@ -182,7 +200,7 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
     return;
   }
   switch (left.ValueKind) {
-    case TVXEvKind::evkInteger: return ApplyInteger(op, left.IntegerValue, right.IntegerValue, result);
+    case TVXEvKind::evkInteger: return ApplyInteger(op, left, right, result);
     case TVXEvKind::evkFloat: return ApplyFloat(op, left.FloatValue, right.FloatValue, result);
     case TVXEvKind::evkString: return ApplyString(op, left, right, result);
     case TVXEvKind::evkBoolean: return ApplyBoolean(op, left.BooleanValue, right.BooleanValue, result);
@@ -202,8 +220,8 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
   const bool leftFloat = left.ValueKind == TVXEvKind::evkFloat, rightFloat = right.ValueKind == TVXEvKind::evkFloat;
   if ((leftFloat || left.ValueKind == TVXEvKind::evkInteger) && (rightFloat || right.ValueKind == TVXEvKind::evkInteger) &&
       (leftFloat || rightFloat)) {
-    const double a = leftFloat ? left.FloatValue : left.IntegerValue;
-    const double b = rightFloat ? right.FloatValue : right.IntegerValue;
+    const double a = leftFloat ? left.FloatValue : static_cast<double>(left.IntegerValue);
+    const double b = rightFloat ? right.FloatValue : static_cast<double>(right.IntegerValue);
     switch (operation_) {
       case TVXEvOpCode::opAdd: return result.SetFloat(a + b);
       case TVXEvOpCode::opSubtract: return result.SetFloat(a - b);
@@ -211,7 +229,8 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
       default: break;
     }
   } else if (left.ValueKind == TVXEvKind::evkInteger && right.ValueKind == TVXEvKind::evkInteger) {
-    const std::int32_t a = left.IntegerValue, b = right.IntegerValue;
+    // Both widths compare as their values.
+    const std::int64_t a = left.IntegerValue, b = right.IntegerValue;
     switch (operation_) {
       case TVXEvOpCode::opLess: return result.SetBoolean(a < b);
       case TVXEvOpCode::opLessEqual: return result.SetBoolean(a <= b);
@@ -219,7 +238,7 @@ void TVXEvElementOperator::Apply(TVXEvOpCode op, TVXEvResultRec& left, TVXEvResu
       case TVXEvOpCode::opGreaterEqual: return result.SetBoolean(a >= b);
       case TVXEvOpCode::opEqual: return result.SetBoolean(a == b);
       case TVXEvOpCode::opNotEqual: return result.SetBoolean(a != b);
-      default: return ApplyInteger(operation_, a, b, result);
+      default: return ApplyInteger(operation_, left, right, result);
     }
   }
   // Promotion changes the operands: work on copies of literals.
@@ -350,6 +369,8 @@ void TVXEvElementDataField::Classify() {
     kind_ = TFieldKind::String;
   else if (dynamic_cast<TIntegerField*>(f))  // small-integer, word and auto-increment too
     kind_ = TFieldKind::Integer;
+  else if (dynamic_cast<TLargeintField*>(f))
+    kind_ = TFieldKind::Integer64;
   else if (dynamic_cast<TFloatField*>(f) || dynamic_cast<TBCDField*>(f))  // currency too
     kind_ = TFieldKind::Float;
   else if (dynamic_cast<TBooleanField*>(f))
@@ -359,6 +380,7 @@ void TVXEvElementDataField::Classify() {
   else
     kind_ = TFieldKind::Unknown;
   exactClass_ = (kind_ == TFieldKind::Integer && typeid(*f) == typeid(TIntegerField)) ||
+                (kind_ == TFieldKind::Integer64 && typeid(*f) == typeid(TLargeintField)) ||
                 (kind_ == TFieldKind::Float && typeid(*f) == typeid(TFloatField));
 }
 
@@ -380,6 +402,9 @@ void TVXEvElementDataField::GetResult(TVXFiFo&, TVXEvResultRec& result) {
     case TFieldKind::Integer:
       return result.SetInteger(exactClass_ ? static_cast<TIntegerField*>(sourceField_)->TIntegerField::AsInteger()
                                            : sourceField_->AsInteger());
+    case TFieldKind::Integer64:
+      return result.SetInteger64(exactClass_ ? static_cast<TLargeintField*>(sourceField_)->TLargeintField::AsLargeInt()
+                                             : sourceField_->AsLargeInt());
     case TFieldKind::Float:
       return result.SetFloat(exactClass_ ? static_cast<TFloatField*>(sourceField_)->TFloatField::AsFloat()
                                          : sourceField_->AsFloat());

@@ -36,12 +36,18 @@ enum class TVXEvKind : std::uint8_t { evkInteger = 0, evkFloat = 1, evkString = 
 // whole. `ValueKind` says which field holds the value; the text (a string's, or an error's
 // message) is at most 255 bytes, cut silently on a character boundary of the system code
 // page.
+//
+// An integer is of 32 bits, and its arithmetic wraps there, unless it is marked Integer64:
+// read from a large-integer field, or computed from such a value, so that the 64-bit
+// columns of a database (an SQLite INTEGER, an SQL BIGINT) keep every digit through
+// operators, functions and aggregates. Both are of the kind evkInteger.
 struct TVXEvResultRec {
   static constexpr std::size_t MaxText = 255;
 
   TVXEvKind ValueKind = TVXEvKind::evkInteger;
   bool BooleanValue = false;
-  std::int32_t IntegerValue = 0;
+  bool Integer64 = false;
+  std::int64_t IntegerValue = 0;  // within the 32-bit range unless Integer64
   double FloatValue = 0;
 
   TVXEvResultRec() = default;
@@ -56,6 +62,13 @@ struct TVXEvResultRec {
   // Make this value a number or a boolean in place (no temporary record).
   void SetInteger(std::int32_t v) {
     ValueKind = TVXEvKind::evkInteger;
+    Integer64 = false;
+    IntegerValue = v;
+    textLength_ = 0;
+  }
+  void SetInteger64(std::int64_t v) {
+    ValueKind = TVXEvKind::evkInteger;
+    Integer64 = true;
     IntegerValue = v;
     textLength_ = 0;
   }
@@ -86,6 +99,7 @@ struct TVXEvResultRec {
   void CopyFrom(const TVXEvResultRec& other) {
     ValueKind = other.ValueKind;
     BooleanValue = other.BooleanValue;
+    Integer64 = other.Integer64;
     IntegerValue = other.IntegerValue;
     FloatValue = other.FloatValue;
     textLength_ = other.textLength_;
@@ -320,9 +334,10 @@ class TVXEvElementDataField : public TVXEvElement {
   TField* SourceField() const { return sourceField_; }
 
  private:
-  enum class TFieldKind : std::uint8_t { String, Integer, Float, Boolean, Text, Unknown };
+  enum class TFieldKind : std::uint8_t { String, Integer, Integer64, Float, Boolean, Text, Unknown };
   void Classify();
-  // The field is exactly a TIntegerField or a TFloatField: read without a virtual call.
+  // The field is exactly a TIntegerField, a TLargeintField or a TFloatField: read without a
+  // virtual call.
   bool exactClass_ = false;
   TDataSet* sourceDataSet_;
   int fieldIndex_;
@@ -484,9 +499,10 @@ TVXByteType EvByteType(std::string_view text, std::int64_t pos);
 
 // ---- Aggregates
 
-// SUM: the first value sets the kind; integers sum in 32 bits and go on as a float once
-// the total leaves that range; an integer and a float add as floats; a string makes the
-// sum an error until reset; booleans and errors are skipped.
+// SUM: the first value sets the kind; integers sum in 32 bits (in 64 bits once a 64-bit
+// integer takes part) and go on as a float once the total leaves that range; an integer
+// and a float add as floats; a string makes the sum an error until reset; booleans and
+// errors are skipped.
 class TVXEvSumFunction : public TVXEvElementFunction {
  public:
   TVXEvSumFunction() { isAggregate_ = true; }

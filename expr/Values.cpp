@@ -51,7 +51,7 @@ TVXEvResultRec TVXEvResultRec::Error(std::string_view message) {
 }
 
 double TVXEvResultRec::NumberValue() const {
-  if (ValueKind == TVXEvKind::evkInteger) return IntegerValue;
+  if (ValueKind == TVXEvKind::evkInteger) return static_cast<double>(IntegerValue);
   if (ValueKind == TVXEvKind::evkFloat) return FloatValue;
   return 0;
 }

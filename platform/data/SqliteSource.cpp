@@ -77,7 +77,7 @@ class TStatement {
 
 TFieldType FieldTypeOfValue(int sqliteType) {
   switch (sqliteType) {
-    case SQLITE_INTEGER: return TFieldType::ftInteger;
+    case SQLITE_INTEGER: return TFieldType::ftLargeint;
     case SQLITE_FLOAT: return TFieldType::ftFloat;
     case SQLITE_BLOB: return TFieldType::ftBlob;
     default: return TFieldType::ftString;
@@ -176,15 +176,14 @@ TFieldType FieldTypeOfDeclared(std::string_view declared, int& size) {
   static const Named named[] = {
       {"DATE", T::ftDate},           {"DATETIME", T::ftDateTime}, {"TIMESTAMP", T::ftDateTime},
       {"SMALLDATETIME", T::ftDateTime}, {"TIME", T::ftTime},      {"BOOLEAN", T::ftBoolean},
-      {"BOOL", T::ftBoolean},        {"BIT", T::ftBoolean},       {"SMALLINT", T::ftSmallint},
-      {"TINYINT", T::ftSmallint},    {"BIGINT", T::ftLargeint},   {"INT8", T::ftLargeint},
-      {"MONEY", T::ftCurrency},      {"SMALLMONEY", T::ftCurrency}, {"CURRENCY", T::ftCurrency},
+      {"BOOL", T::ftBoolean},        {"BIT", T::ftBoolean},       {"MONEY", T::ftCurrency},
+      {"SMALLMONEY", T::ftCurrency}, {"CURRENCY", T::ftCurrency},
       {"MEMO", T::ftMemo},           {"CLOB", T::ftMemo},         {"NTEXT", T::ftMemo},
       {"LONGTEXT", T::ftMemo},       {"GUID", T::ftGuid},         {"UNIQUEIDENTIFIER", T::ftGuid},
   };
   for (const Named& n : named)
     if (d == n.Name) return n.Type;
-  if (d.find("INT") != std::string::npos) return T::ftInteger;
+  if (d.find("INT") != std::string::npos) return T::ftLargeint;
   if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
       d.find("TEXT") != std::string::npos)
     return T::ftString;

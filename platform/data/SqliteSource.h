@@ -6,11 +6,13 @@
 // `params` by name (case ignored); one without a parameter of that name is NULL.
 //
 // Field types follow the declared column types: names first (DATE, DATETIME / TIMESTAMP,
-// TIME, BOOLEAN / BOOL / BIT, SMALLINT / TINYINT, BIGINT / INT8, MONEY / CURRENCY,
-// MEMO / CLOB / NTEXT / LONGTEXT, GUID / UNIQUEIDENTIFIER), then SQLite's affinity rules
-// (a type holding INT is an integer, CHAR or TEXT a string, BLOB a blob, REAL, FLOA or
-// DOUB a float, anything else numeric, which is a float too). A column without a declared
-// type (an expression) takes the kind of its first non-null value. Texts arrive in UTF-8
+// TIME, BOOLEAN / BOOL / BIT, MONEY / CURRENCY, MEMO / CLOB / NTEXT / LONGTEXT, GUID /
+// UNIQUEIDENTIFIER), then SQLite's affinity rules (a type holding INT is an integer, CHAR
+// or TEXT a string, BLOB a blob, REAL, FLOA or DOUB a float, anything else numeric, which
+// is a float too). SQLite keeps every integer in up to 64 bits whatever width its column
+// declares (INTEGER, INT, SMALLINT, BIGINT alike), so integer columns read into the 64-bit
+// field class, which cuts none of them. A column without a declared type (an expression)
+// takes the kind of its first non-null value. Texts arrive in UTF-8
 // and are converted to the system code page; blobs are taken byte for byte; dates and
 // times are read from ISO 8601 texts (a number is taken as a TDateTime), and a text that
 // is no date reads as NULL.

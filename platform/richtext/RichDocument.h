@@ -25,7 +25,18 @@ struct TRichCharFormat {
   bool StrikeOut = false;
   TColor Color = clWindowText;
   TFontCharset Charset = DEFAULT_CHARSET;
+  int Rise = 0;  // half points the baseline is raised (superscripts), lowered when negative
   bool operator==(const TRichCharFormat&) const = default;
+};
+
+// Where the text after a tab stands against its stop: beginning there, centred on it, or
+// ending there.
+enum class TRichTabAlignment { Left, Center, Right };
+
+struct TRichTabStop {
+  int Position = 0;  // twips from the left edge of the area the text is laid out in
+  TRichTabAlignment Alignment = TRichTabAlignment::Left;
+  bool operator==(const TRichTabStop&) const = default;
 };
 
 // Lengths in twips (1440 per inch).
@@ -36,6 +47,8 @@ struct TRichParaFormat {
   int FirstIndent = 0;  // of the first line, added to the left indent
   int SpaceBefore = 0;
   int SpaceAfter = 0;
+  // The paragraph's own stops, by position; beyond the last the default stops go on.
+  std::vector<TRichTabStop> Tabs;
   bool operator==(const TRichParaFormat&) const = default;
 };
 

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
-constexpr int kDefaultTabTwips = 720;  // the platform's default tab stops, every half inch
+// The platform's default tab stops, every half inch, after a paragraph's own.
+constexpr int kDefaultTabTwips = 720;
 
 // Flags of a paragraph position: what may happen just before the character there.
 constexpr std::uint8_t kLineBreak = 1;   // a line may break
@@ -35,6 +36,7 @@ struct TRichLayout::TFormatFont {
   TFont Font;
   TLogFont Log;
   TColor Color = clWindowText;
+  int Rise = 0;  // device units the baseline is raised
 };
 
 struct TRichLayout::TLine {
@@ -144,7 +146,39 @@ const TRichLayout::TFormatFont& TRichLayout::FontOf(int format) {
   f.SetCharset(cf.Charset);
   f.SetColor(cf.Color);
   slot->Log = LogFontOf(f);
+  slot->Rise = static_cast<int>(RoundHalfEven(static_cast<long double>(cf.Rise) * dpiY_ / 144));
   return *slot;
+}
+
+double TRichLayout::SegmentWidth(const TRichParagraph& p, int from) {
+  const std::u16string_view text(p.Text);
+  const int length = static_cast<int>(text.size());
+  int end = from;
+  while (end < length && text[static_cast<std::size_t>(end)] != u'\t' && text[static_cast<std::size_t>(end)] != u'\v')
+    ++end;
+  double width = 0;
+  for (std::size_t r = p.RunAt(from); r < p.Runs.size() && p.Runs[r].Start < end; ++r) {
+    const int rs = std::max(p.Runs[r].Start, from);
+    const int re = std::min(r + 1 < p.Runs.size() ? p.Runs[r + 1].Start : length, end);
+    if (re > rs)
+      width += FontEntryFor(FontOf(p.Runs[r].Format).Log)
+                   .TextAdvance(text.substr(static_cast<std::size_t>(rs), static_cast<std::size_t>(re - rs)));
+  }
+  return width;
+}
+
+double TRichLayout::TabAdvance(const TRichParagraph& p, int tab, double at) {
+  for (const TRichTabStop& stop : p.Format.Tabs) {
+    const double position = TwipsToDevice(stop.Position, dpiX_);
+    if (position <= at + 1e-6) continue;
+    if (stop.Alignment == TRichTabAlignment::Left) return position - at;
+    // The text up to the next tab ends at a right stop, or is centred on a centre stop;
+    // where there is no room for that it follows the tab at once.
+    const double following = SegmentWidth(p, tab + 1);
+    return std::max(0.0, position - (stop.Alignment == TRichTabAlignment::Right ? following : following / 2) - at);
+  }
+  const double step = std::max(1, TwipsToDevice(kDefaultTabTwips, dpiX_));
+  return (std::floor(at / step) + 1) * step - at;
 }
 
 TRichLayout::TLine TRichLayout::LineAt(int paragraph, int start, int width) {
@@ -176,7 +210,6 @@ TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, int areaWidth
   line.Left = TwipsToDevice(p.Format.LeftIndent + (start == 0 ? p.Format.FirstIndent : 0), dpiX_);
   const int right = areaWidth - TwipsToDevice(p.Format.RightIndent, dpiX_);
   line.Width = right - line.Left;
-  const double tab = std::max(1, TwipsToDevice(kDefaultTabTwips, dpiX_));
 
   // Greedy: take characters while they fit; on overflow go back to the last break
   // opportunity, or break before the character when the line has none. Spaces may hang
@@ -197,8 +230,7 @@ TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, int areaWidth
     const char16_t c = text[static_cast<std::size_t>(i)];
     double w = 0;
     if (c == u'\t') {
-      const double at = line.Left + x;
-      w = (std::floor(at / tab) + 1) * tab - at;
+      w = TabAdvance(p, i, line.Left + x);
     } else if (c != u'\v') {
       if (fontRun != static_cast<int>(run)) {
         font = &FontEntryFor(FontOf(p.Runs.empty() ? p.EndFormat : p.Runs[run].Format).Log);
@@ -218,10 +250,12 @@ TRichLayout::TLine TRichLayout::NextLine(int paragraph, int start, int areaWidth
   line.EndsParagraph = end >= length || (flags[static_cast<std::size_t>(end)] & kMandatory);
 
   // The line is as tall as the tallest of its formats; an empty one as its paragraph's end.
+  // A raised format reaches higher, a lowered one lower.
   auto measure = [&](int format) {
-    const TTextMetric& tm = FontEntryFor(FontOf(format).Log).Metric();
-    line.Ascent = std::max(line.Ascent, tm.Ascent);
-    line.Descent = std::max(line.Descent, tm.Descent);
+    const TFormatFont& ff = FontOf(format);
+    const TTextMetric& tm = FontEntryFor(ff.Log).Metric();
+    line.Ascent = std::max(line.Ascent, tm.Ascent + ff.Rise);
+    line.Descent = std::max(line.Descent, tm.Descent - ff.Rise);
   };
   if (p.Runs.empty() || start >= end) {
     measure(start < length ? p.FormatAt(start) : p.EndFormat);
@@ -237,7 +271,6 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
   int visibleEnd = line.End;
   while (visibleEnd > line.Start && Invisible(text[static_cast<std::size_t>(visibleEnd - 1)])) --visibleEnd;
   if (visibleEnd <= line.Start || p.Runs.empty()) return;
-  const double tab = std::max(1, TwipsToDevice(kDefaultTabTwips, dpiX_));
   const int length = static_cast<int>(text.size());
 
   // The pieces of the line: runs cut at tabs and line breaks, which are not drawn.
@@ -292,10 +325,7 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
   const int baseline = top + line.Ascent;
   for (const TPiece& piece : pieces) {
     if (piece.Format < 0) {
-      if (text[static_cast<std::size_t>(piece.Start)] == u'\t') {
-        const double at = x - areaLeft;
-        x += (std::floor(at / tab) + 1) * tab - at;
-      }
+      if (text[static_cast<std::size_t>(piece.Start)] == u'\t') x += TabAdvance(p, piece.Start, x - areaLeft);
       continue;
     }
     const TFormatFont& ff = FontOf(piece.Format);
@@ -321,7 +351,7 @@ void TRichLayout::Draw(TRenderer& renderer, const TLine& line, int areaLeft, int
       width = FontEntryFor(ff.Log).TextAdvance(run);
     }
     renderer.Use(ff.Font);
-    renderer.Canvas.ExtTextOut(static_cast<int>(RoundHalfEven(x)), baseline, options, clip, run, dx);
+    renderer.Canvas.ExtTextOut(static_cast<int>(RoundHalfEven(x)), baseline - ff.Rise, options, clip, run, dx);
     x += width;
   }
 }

@@ -4,7 +4,9 @@
 // break where Qt's line-boundary finder allows (between CJK characters, after spaces); a
 // word wider than the line breaks between characters. Text is measured with the
 // per-thread font metrics at the canvas's resolution and drawn as one text output per run
-// of a line, all on the line's baseline, so a recorded page holds plain text records.
+// of a line, all on the line's baseline (a raised or lowered format above or below it, the
+// line tall enough for it), so a recorded page holds plain text records. Tabs go to the
+// paragraph's own stops (left, centred or right-aligned text), then to the default ones.
 //
 // Used on whichever thread formats (a threaded preview's worker). The layout borrows the
 // document, which must neither change nor go while the layout is used. It keeps what it
@@ -55,6 +57,12 @@ class TRichLayout {
   TLine LineAt(int paragraph, int start, int width);
   TLine NextLine(int paragraph, int start, int width);
   void Draw(TRenderer& renderer, const TLine& line, int areaLeft, int top, const TRect* clip);
+  // How far the tab at offset `tab` of the paragraph, standing `at` device units from the
+  // area's left edge, moves the text: to the paragraph's next stop (the text after a right
+  // or centre stop measured to the next tab), else to the next default stop.
+  double TabAdvance(const TRichParagraph& p, int tab, double at);
+  // The width of the paragraph's text from `from` to its next tab, line break or end.
+  double SegmentWidth(const TRichParagraph& p, int from);
 
   const TRichDocument& doc_;
   std::vector<int> starts_;  // each paragraph's first position

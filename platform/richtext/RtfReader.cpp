@@ -1,5 +1,6 @@
 #include "RtfReader.h"
 
+#include <QChar>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/QtText.h"
+#include "platform/rtl/Rounding.h"
 
 using namespace rtf_limits;
 
@@ -18,7 +20,14 @@ namespace {
 
 constexpr int kDefaultHalfPoints = 24;  // the format's own default: 12 points
 constexpr int kMaxHalfPoints = 3276;    // 1638 points, the largest size rich edits take
-constexpr int kMaxTwips = 31680;        // 22 inches: indents and spacing beyond are clamped
+constexpr int kMaxTwips = 31680;        // 22 inches: indents, spacing and tab stops are clamped
+constexpr int kDefaultShift = 6;        // half points \up and \dn move text without a number
+
+// Superscripts and subscripts print at 58% of their size, raised by 33% of it or lowered
+// by 8%, the proportions word processors give them by default.
+constexpr int kSuperSubPercent = 58;
+constexpr int kSuperRisePercent = 33;
+constexpr int kSubDropPercent = 8;
 
 // ---- control words
 
@@ -28,6 +37,10 @@ enum class TWord {
   Symbol,  // a character: the row's Symbol
   Par, Line, Tab, Pard, Plain,
   Font, FontSize, Bold, Italic, Underline, UnderlineNone, Strike, Color,
+  AssocFont, AssocFontSize, AssocBold, AssocItalic,  // \af, \afs, \ab, \ai
+  RunLatin, RunAsian, RunComplex,                    // \loch \hich \ltrch, \dbch, \rtlch
+  Hidden, Super, Sub, NoSuperSub, Up, Down,
+  TabStop, TabCenter, TabRight,
   AlignLeft, AlignCenter, AlignRight, AlignJustify,
   LeftIndent, RightIndent, FirstIndent, SpaceBefore, SpaceAfter,
   Red, Green, Blue, FontCharset,
@@ -42,6 +55,10 @@ struct TWordInfo {
 
 // Sorted by name (checked below), looked up by binary search.
 constexpr TWordInfo kWords[] = {
+    {"ab", TWord::AssocBold},
+    {"af", TWord::AssocFont},
+    {"afs", TWord::AssocFontSize},
+    {"ai", TWord::AssocItalic},
     {"annotation", TWord::Skip},
     {"ansi", TWord::Ansi},
     {"ansicpg", TWord::AnsiCodePage},
@@ -57,7 +74,9 @@ constexpr TWordInfo kWords[] = {
     {"comment", TWord::Skip},
     {"creatim", TWord::Skip},
     {"datastore", TWord::Skip},
+    {"dbch", TWord::RunAsian},
     {"deff", TWord::DefaultFont},
+    {"dn", TWord::Down},
     {"doccomm", TWord::Skip},
     {"emdash", TWord::Symbol, u'\u2014'},
     {"emspace", TWord::Symbol, u'\u2003'},
@@ -81,6 +100,7 @@ constexpr TWordInfo kWords[] = {
     {"headerf", TWord::Skip},
     {"headerl", TWord::Skip},
     {"headerr", TWord::Skip},
+    {"hich", TWord::RunLatin},
     {"i", TWord::Italic},
     {"info", TWord::Skip},
     {"keywords", TWord::Skip},
@@ -89,7 +109,11 @@ constexpr TWordInfo kWords[] = {
     {"line", TWord::Line},
     {"listoverridetable", TWord::Skip},
     {"listtable", TWord::Skip},
+    {"loch", TWord::RunLatin},
     {"lquote", TWord::Symbol, u'\u2018'},
+    {"ltrch", TWord::RunLatin},
+    {"nestcell", TWord::Tab},
+    {"nosupersub", TWord::NoSuperSub},
     {"object", TWord::Skip},
     {"operator", TWord::Skip},
     {"page", TWord::Par},
@@ -110,18 +134,26 @@ constexpr TWordInfo kWords[] = {
     {"row", TWord::Par},
     {"rquote", TWord::Symbol, u'\u2019'},
     {"rsidtbl", TWord::Skip},
+    {"rtlch", TWord::RunComplex},
     {"sa", TWord::SpaceAfter},
     {"sb", TWord::SpaceBefore},
     {"sect", TWord::Par},
     {"strike", TWord::Strike},
     {"stylesheet", TWord::Skip},
+    {"sub", TWord::Sub},
     {"subject", TWord::Skip},
+    {"super", TWord::Super},
     {"tab", TWord::Tab},
     {"title", TWord::Skip},
+    {"tqc", TWord::TabCenter},
+    {"tqr", TWord::TabRight},
+    {"tx", TWord::TabStop},
     {"u", TWord::Unicode},
     {"uc", TWord::UnicodeSkip},
     {"ul", TWord::Underline},
     {"ulnone", TWord::UnderlineNone},
+    {"up", TWord::Up},
+    {"v", TWord::Hidden},
     {"xmlnstbl", TWord::Skip},
 };
 static_assert(std::is_sorted(std::begin(kWords), std::end(kWords),
@@ -164,7 +196,68 @@ std::u16string Decode(const std::string& bytes, int codePage) {
   return q.toStdU16String();
 }
 
+// ---- scripts
+
+// Word processors give each kind of script properties of its own: the regular ones (\f,
+// \fs, \b, \i) are the Latin text's, and \af, \afs, \ab, \ai after \dbch set East Asian
+// text's, after \rtlch those of complex scripts (right-to-left and Indic). Every character
+// takes its script's, and a character of no script of its own (spaces, digits,
+// punctuation) those of the run it is written in.
+enum class TScript : std::uint8_t { Latin, Asian, Complex };
+constexpr std::size_t kScripts = 3;
+
+// The script of a character; nullopt for one of no script of its own.
+std::optional<TScript> ScriptOf(char32_t c) {
+  // CJK punctuation and full-width forms are of the common script, yet East Asian text.
+  if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF))
+    return TScript::Asian;
+  switch (QChar::script(c)) {
+    case QChar::Script_Common:
+    case QChar::Script_Inherited:
+    case QChar::Script_Unknown: return std::nullopt;
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Yi: return TScript::Asian;
+    case QChar::Script_Arabic:
+    case QChar::Script_Hebrew:
+    case QChar::Script_Syriac:
+    case QChar::Script_Thaana:
+    case QChar::Script_Nko:
+    case QChar::Script_Devanagari:
+    case QChar::Script_Bengali:
+    case QChar::Script_Gurmukhi:
+    case QChar::Script_Gujarati:
+    case QChar::Script_Oriya:
+    case QChar::Script_Tamil:
+    case QChar::Script_Telugu:
+    case QChar::Script_Kannada:
+    case QChar::Script_Malayalam:
+    case QChar::Script_Sinhala:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Tibetan:
+    case QChar::Script_Myanmar:
+    case QChar::Script_Khmer: return TScript::Complex;
+    default: return TScript::Latin;
+  }
+}
+
 // ---- reader state
+
+// The associated properties of one kind of script; kUnset ones are the regular ones.
+constexpr int kUnset = -2;
+struct TScriptProps {
+  int Font = kUnset;  // a font number, or -1 for the default font
+  int HalfPoints = kUnset;
+  int Bold = kUnset;  // 0 or 1
+  int Italic = kUnset;
+  bool operator==(const TScriptProps&) const = default;
+};
+
+enum class TVertical : std::uint8_t { Baseline, Super, Sub };
 
 struct TCharState {
   int Font = -1;  // font number; -1 for the default font
@@ -173,8 +266,27 @@ struct TCharState {
   bool Italic = false;
   bool Underline = false;
   bool StrikeOut = false;
+  bool Hidden = false;  // \v: not shown, so left out
   int Color = 0;  // colour table index; 0 is the automatic colour
+  TVertical Vertical = TVertical::Baseline;
+  int Shift = 0;  // half points \up raises (\dn lowers: negative)
+  TScript Run = TScript::Latin;  // the kind of run named last: \loch \hich \ltrch, \dbch, \rtlch
+  TScriptProps Asian, Complex;
   bool operator==(const TCharState&) const = default;
+
+  // Whether every script shows alike, so that text needs no look at its characters.
+  bool OneFormat() const { return Same(Asian) && Same(Complex); }
+  bool Same(const TScriptProps& p) const {
+    return (p.Font == kUnset || p.Font == Font) && (p.HalfPoints == kUnset || p.HalfPoints == HalfPoints) &&
+           (p.Bold == kUnset || p.Bold == Bold) && (p.Italic == kUnset || p.Italic == Italic);
+  }
+  const TScriptProps* Props(TScript script) const {
+    return script == TScript::Asian ? &Asian : script == TScript::Complex ? &Complex : nullptr;
+  }
+  int FontNumber(TScript script) const {
+    const TScriptProps* p = Props(script);
+    return p && p->Font != kUnset ? p->Font : Font;
+  }
 };
 
 enum class TDest { Text, FontTable, ColorTable, Skip };
@@ -370,7 +482,10 @@ class TRtfReader {
       case TWord::Par: Paragraph(); break;
       case TWord::Line: Unit(u'\v'); break;
       case TWord::Tab: Unit(u'\t'); break;
-      case TWord::Pard: para = {}; break;
+      case TWord::Pard:
+        para = {};
+        tabAlignment_ = TRichTabAlignment::Left;
+        break;
       case TWord::Plain: CharChange(); ch = {}; break;
       case TWord::Font:
         if (st_.Dest == TDest::FontTable) {
@@ -390,6 +505,38 @@ class TRtfReader {
       case TWord::UnderlineNone: CharChange(); ch.Underline = false; break;
       case TWord::Strike: CharChange(); ch.StrikeOut = on; break;
       case TWord::Color: CharChange(); ch.Color = std::max(0, value); break;
+      case TWord::AssocFont:
+        if (st_.Dest != TDest::Text) break;
+        CharChange();
+        (Associated() ? Associated()->Font : ch.Font) = hasParam && value >= 0 ? value : -1;
+        break;
+      case TWord::AssocFontSize:
+        CharChange();
+        (Associated() ? Associated()->HalfPoints : ch.HalfPoints) =
+            hasParam ? Clamp(value, 2, kMaxHalfPoints) : kDefaultHalfPoints;
+        break;
+      case TWord::AssocBold: CharChange(); SetAssociatedFlag(&TScriptProps::Bold, ch.Bold, on); break;
+      case TWord::AssocItalic: CharChange(); SetAssociatedFlag(&TScriptProps::Italic, ch.Italic, on); break;
+      case TWord::RunLatin: CharChange(); ch.Run = TScript::Latin; break;
+      case TWord::RunAsian: CharChange(); ch.Run = TScript::Asian; break;
+      case TWord::RunComplex: CharChange(); ch.Run = TScript::Complex; break;
+      case TWord::Hidden: CharChange(); ch.Hidden = on; break;
+      case TWord::Super: CharChange(); ch.Vertical = on ? TVertical::Super : TVertical::Baseline; break;
+      case TWord::Sub: CharChange(); ch.Vertical = on ? TVertical::Sub : TVertical::Baseline; break;
+      case TWord::NoSuperSub: CharChange(); ch.Vertical = TVertical::Baseline; break;
+      case TWord::Up:
+      case TWord::Down: {
+        CharChange();
+        const int by = hasParam ? Clamp(value, 0, kMaxHalfPoints) : kDefaultShift;
+        ch.Shift = word.Kind == TWord::Up ? by : -by;
+        break;
+      }
+      case TWord::TabCenter: tabAlignment_ = TRichTabAlignment::Center; break;
+      case TWord::TabRight: tabAlignment_ = TRichTabAlignment::Right; break;
+      case TWord::TabStop:
+        AddTabStop(para, {Clamp(value, 0, kMaxTwips), tabAlignment_});
+        tabAlignment_ = TRichTabAlignment::Left;
+        break;
       case TWord::AlignLeft: para.Alignment = TRichAlignment::raLeft; break;
       case TWord::AlignCenter: para.Alignment = TRichAlignment::raCenter; break;
       case TWord::AlignRight: para.Alignment = TRichAlignment::raRight; break;
@@ -420,6 +567,30 @@ class TRtfReader {
 
   // Text pending in the old character format belongs to it.
   void CharChange() { Flush(); }
+
+  // What \af and the like set: the associated properties of the run named last (\dbch,
+  // \rtlch); nullptr in a Latin run (\loch, \hich, \ltrch, or none named), where they are
+  // the regular properties.
+  TScriptProps* Associated() {
+    TCharState& ch = st_.Char;
+    return ch.Run == TScript::Asian ? &ch.Asian : ch.Run == TScript::Complex ? &ch.Complex : nullptr;
+  }
+  void SetAssociatedFlag(int TScriptProps::*field, bool& regular, bool on) {
+    if (TScriptProps* a = Associated())
+      a->*field = on ? 1 : 0;
+    else
+      regular = on;
+  }
+
+  // Stops stay sorted by position; a second stop at a position replaces the first.
+  static void AddTabStop(TRichParaFormat& para, TRichTabStop stop) {
+    auto at = std::lower_bound(para.Tabs.begin(), para.Tabs.end(), stop.Position,
+                               [](const TRichTabStop& t, int position) { return t.Position < position; });
+    if (at != para.Tabs.end() && at->Position == stop.Position)
+      *at = stop;
+    else if (para.Tabs.size() < kMaxTabStops)
+      para.Tabs.insert(at, stop);
+  }
 
   // ---- fonts and colours
 
@@ -455,7 +626,8 @@ class TRtfReader {
       const TFontDef* f = CurrentFontEntry();
       return CodePageOf(f);
     }
-    return CodePageOf(FontOf(st_.Char.Font));
+    // Bytes are the characters of the run they are written in (\dbch: double-byte ones).
+    return CodePageOf(FontOf(st_.Char.FontNumber(st_.Char.Run)));
   }
 
   void Byte(unsigned char b) {
@@ -495,7 +667,7 @@ class TRtfReader {
       if (TFontDef* f = CurrentFontEntry(); f && !f->Named && f->Name.size() < 256) f->Name.append(text);
       return;
     }
-    if (st_.Dest != TDest::Text) return;
+    if (st_.Dest != TDest::Text || st_.Char.Hidden) return;
     std::u16string kept;
     kept.reserve(text.size());
     for (char16_t u : text)
@@ -505,7 +677,30 @@ class TRtfReader {
       done_ = true;
     }
     unitsLeft_ -= kept.size();
-    para_.Append(kept, CurrentFormat());
+    if (st_.Char.OneFormat()) {
+      para_.Append(kept, CurrentFormat(TScript::Latin));
+      return;
+    }
+    // Each piece of one script in that script's format.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < kept.size();) {
+      const char16_t u = kept[i];
+      std::size_t units = 1;
+      char32_t c = u;
+      if (QChar::isHighSurrogate(u) && i + 1 < kept.size() && QChar::isLowSurrogate(kept[i + 1])) {
+        c = QChar::surrogateToUcs4(u, kept[i + 1]);
+        units = 2;
+      }
+      // A lone low surrogate (the second \uN of a pair) belongs with the unit before it.
+      const TScript script = QChar::isLowSurrogate(u) ? lastScript_ : ScriptOf(c).value_or(st_.Char.Run);
+      if (i > from && script != lastScript_) {
+        para_.Append(std::u16string_view(kept).substr(from, i - from), CurrentFormat(lastScript_));
+        from = i;
+      }
+      lastScript_ = script;
+      i += units;
+    }
+    para_.Append(std::u16string_view(kept).substr(from), CurrentFormat(lastScript_));
   }
 
   void EndColor() {
@@ -518,25 +713,42 @@ class TRtfReader {
     colorSet_ = false;
   }
 
-  int CurrentFormat() {
-    if (lastFormat_ >= 0 && lastState_ == st_.Char) return lastFormat_;
+  static int Percent(int halfPoints, int percent) {
+    return static_cast<int>(RoundHalfEven(static_cast<long double>(halfPoints) * percent / 100));
+  }
+
+  // The format of the current state's characters of a script.
+  int CurrentFormat(TScript script) {
+    TFormatCache& cache = formatCache_[static_cast<std::size_t>(script)];
+    if (cache.Index >= 0 && cache.State == st_.Char) return cache.Index;
     const TCharState& ch = st_.Char;
+    const TScriptProps* props = ch.Props(script);
+    auto pick = [&](int TScriptProps::*field, int regular) {
+      return props && props->*field != kUnset ? props->*field : regular;
+    };
     TRichCharFormat f;
-    const TFontDef* font = FontOf(ch.Font);
+    const TFontDef* font = FontOf(ch.FontNumber(script));
     std::string face = font ? Trimmed(FromQString(QString::fromStdU16String(font->Name))) : std::string();
     f.FaceName = face.empty() ? defaults_.FaceName : face;
     f.Charset = font ? static_cast<TFontCharset>(font->Charset) : defaults_.Charset;
-    f.HalfPoints = ch.HalfPoints;
-    f.Bold = ch.Bold;
-    f.Italic = ch.Italic;
+    int halfPoints = pick(&TScriptProps::HalfPoints, ch.HalfPoints);
+    f.Rise = ch.Shift;
+    if (ch.Vertical != TVertical::Baseline) {
+      f.Rise += Percent(halfPoints, ch.Vertical == TVertical::Super ? kSuperRisePercent : -kSubDropPercent);
+      halfPoints = std::max(2, Percent(halfPoints, kSuperSubPercent));
+    }
+    f.HalfPoints = halfPoints;
+    f.Bold = pick(&TScriptProps::Bold, ch.Bold) != 0;
+    f.Italic = pick(&TScriptProps::Italic, ch.Italic) != 0;
     f.Underline = ch.Underline;
     f.StrikeOut = ch.StrikeOut;
     const std::size_t c = static_cast<std::size_t>(ch.Color);
     f.Color = c < colors_.size() && colors_[c] ? *colors_[c] : clWindowText;
     std::string key = f.FaceName;
     key += '\0';
-    key += std::to_string(f.HalfPoints) + ',' + std::to_string(f.Color) + ',' + std::to_string(f.Charset) +
-           ',' + char('0' + f.Bold) + char('0' + f.Italic) + char('0' + f.Underline) + char('0' + f.StrikeOut);
+    key += std::to_string(f.HalfPoints) + ',' + std::to_string(f.Color) + ',' + std::to_string(f.Charset) + ',' +
+           std::to_string(f.Rise) + ',' + char('0' + f.Bold) + char('0' + f.Italic) + char('0' + f.Underline) +
+           char('0' + f.StrikeOut);
     auto it = formatIndex_.find(key);
     int index;
     if (it != formatIndex_.end()) {
@@ -546,10 +758,10 @@ class TRtfReader {
       doc_.CharFormats.push_back(f);
       formatIndex_.emplace(std::move(key), index);
     } else {
-      index = lastFormat_ >= 0 ? lastFormat_ : 0;
+      index = cache.Index >= 0 ? cache.Index : 0;
     }
-    lastState_ = ch;
-    lastFormat_ = index;
+    cache.State = ch;
+    cache.Index = index;
     return index;
   }
 
@@ -575,7 +787,7 @@ class TRtfReader {
 
   void Emit() {
     para_.Format = st_.Para;
-    para_.EndFormat = CurrentFormat();
+    para_.EndFormat = CurrentFormat(st_.Char.Run);
     ReplaceLoneSurrogates(para_.Text);
     doc_.Paragraphs.push_back(std::move(para_));
     para_ = TRichParagraph{};
@@ -619,8 +831,14 @@ class TRtfReader {
   std::array<int, 3> colorPart_{0, 0, 0};
   bool colorSet_ = false;
   std::unordered_map<std::string, int> formatIndex_;
-  TCharState lastState_;
-  int lastFormat_ = -1;
+  // The format last made for each script, and the state it was made for.
+  struct TFormatCache {
+    TCharState State;
+    int Index = -1;
+  };
+  std::array<TFormatCache, kScripts> formatCache_;
+  TScript lastScript_ = TScript::Latin;  // of the text delivered last
+  TRichTabAlignment tabAlignment_ = TRichTabAlignment::Left;  // of the next \tx
   std::size_t unitsLeft_ = kMaxTextUnits;
 };
 

@@ -1,6 +1,7 @@
-// The field rich text: memos of a real SQLite file read under UTF-8 and under Big5, a
-// field of another kind, the field found again after the data set made its fields anew
-// and forgotten with its data set, and a memo of many pages continued record by record.
+// The field rich text: memos of a real SQLite file read under UTF-8 and under Big5, the
+// same rich text in a text column, a field of another kind, the field found again after
+// the data set made its fields anew and forgotten with its data set, and a memo of many
+// pages continued record by record.
 #include <gtest/gtest.h>
 
 #include "platform/data/SqliteSource.h"
@@ -21,18 +22,19 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
-// MEMOS (ID integer, BODY memo): the sample rich text and a plain Chinese text, written in
-// UTF-8 (as SQLite keeps text).
+// MEMOS (ID integer, BODY memo, NOTE text): the sample rich text and a plain Chinese text,
+// written in UTF-8 (as SQLite keeps text), in both text columns.
 class DBRichText : public ::testing::Test {
  protected:
   void SetUp() override {
     TCodePageScope utf8("UTF-8");
     db_ = dir_.File("memos.db");
     WriteFileBytes(db_, "");
-    ExecuteSqlite(db_, "create table MEMOS (ID integer, BODY memo)", nullptr);
+    ExecuteSqlite(db_, "create table MEMOS (ID integer, BODY memo, NOTE text)", nullptr);
+    const std::string sample = Quoted(ReadFileBytes(FixturePath("rtf/sample.rtf")));
+    const std::string plain = "'\xe4\xb8\xad\xe6\x96\x87 plain text'";
     ExecuteSqlite(db_,
-                  "insert into MEMOS values (1, " + Quoted(ReadFileBytes(FixturePath("rtf/sample.rtf"))) +
-                      "), (2, '\xe4\xb8\xad\xe6\x96\x87 plain text')",
+                  "insert into MEMOS values (1, " + sample + ", " + sample + "), (2, " + plain + ", " + plain + ")",
                   nullptr);
   }
 
@@ -84,6 +86,34 @@ TEST_F(DBRichText, MemosUnderUtf8AndBig5PrintTheSameText) {
     EXPECT_EQ(printed[1][i].Font, printed[0][i].Font) << i;
     EXPECT_EQ(printed[1][i].Color, printed[0][i].Color) << i;
     EXPECT_EQ(printed[1][i].X, printed[0][i].X) << i;
+    EXPECT_EQ(printed[1][i].Y, printed[0][i].Y) << i;
+  }
+}
+
+// Rich text in a text column (a string field: SQLite's TEXT, a varchar) prints as the same
+// text in a memo column does.
+TEST_F(DBRichText, ATextColumnPrintsAsAMemoColumn) {
+  TCodePageScope utf8("UTF-8");
+  std::vector<std::vector<TStyledText>> printed;
+  for (const char* column : {"BODY", "NOTE"}) {
+    TRecordedPage page(96, 2100, 2970);
+    auto* table = new TTable(&page.Report());
+    table->SetDatabaseName(db_);
+    table->SetTableName("MEMOS");
+    table->Open();
+    ASSERT_EQ(std::string(column) == "NOTE", table->FieldByName(column)->InheritsFrom(TStringField::StaticClass()));
+    TVXDBRichText* rich = FieldText(page, table, column);
+    PrintOnce(*rich, 0, 0);
+    table->Next();
+    PrintOnce(*rich, 0, 500);
+    page.Finish();
+    printed.push_back(StyledTexts(page.Records()));
+  }
+  ASSERT_EQ(TextsOf(printed[1]), TextsOf(printed[0]));
+  ASSERT_EQ(printed[0].size(), 10u);
+  for (std::size_t i = 0; i < printed[0].size(); ++i) {
+    EXPECT_EQ(printed[1][i].Font, printed[0][i].Font) << i;
+    EXPECT_EQ(printed[1][i].Color, printed[0][i].Color) << i;
     EXPECT_EQ(printed[1][i].Y, printed[0][i].Y) << i;
   }
 }

@@ -66,9 +66,10 @@ TEST(DBText, EveryFieldClassWithAndWithoutAMask) {
       {"STR", "0.00", {"abc", "de"}},
       {"FLT", "#,##0.00", {"1,234.50", "-0.25"}},
       {"DAY", "yyyy-mm-dd", {"2024-03-05", "1999-12-31"}},
+      {"BIG", "", {"1234567890123", "-5"}},
+      {"BIG", "#,##0.00", {"1,234,567,890,123.00", "-5.00"}},
       // A mask means nothing to these: each record prints its own display text.
       {"YES", "0.00", {"True", "False"}},
-      {"BIG", "0.00", {"1234567890123", "-5"}},
       {"MEMO", "0.00", {"first memo", "second"}},
       {"NOSUCH", "", {}},
   };
@@ -80,6 +81,30 @@ TEST(DBText, EveryFieldClassWithAndWithoutAMask) {
     EXPECT_EQ(r.AllTexts(), row.expected) << row.field << " " << row.mask;
     EXPECT_EQ(text->Caption(), row.field);
     EXPECT_EQ(text->SourceField(), nullptr);
+  }
+}
+
+TEST(DBText, ANullPrintsNothingMaskOrNot) {
+  auto s = std::make_shared<TDataSnapshot>();
+  const std::pair<const char*, const char*> masked[] = {
+      {"INT", "0.00"}, {"FLT", "#,##0.00"}, {"DAY", "yyyy-mm-dd"}, {"TIM", "hh:nn:ss"}, {"BIG", "0"}};
+  s->AddColumn("INT", TFieldType::ftInteger);
+  s->AddColumn("FLT", TFieldType::ftFloat);
+  s->AddColumn("DAY", TFieldType::ftDate);
+  s->AddColumn("TIM", TFieldType::ftTime);
+  s->AddColumn("BIG", TFieldType::ftLargeint);
+  s->AddRow();  // every cell null
+  for (const auto& [field, mask] : masked) {
+    for (const char* m : {mask, ""}) {
+      TDataReport r;
+      auto* data = new TSnapshotDataSet(&r);
+      data->SetSnapshot(s);
+      data->Open();
+      r.SetDataSet(data);
+      r.Field(r.Band(TVXBandType::rbDetail, "Detail"), data, field)->SetMask(m);
+      r.Make();
+      EXPECT_EQ(r.AllTexts(), Texts{}) << field << " " << m;
+    }
   }
 }
 
@@ -189,8 +214,9 @@ TEST(DBText, FieldAlignmentMirrorsByType) {
                               TFieldType::ftTime,    TFieldType::ftDateTime, TFieldType::ftAutoInc,
                               TFieldType::ftBlob,    TFieldType::ftMemo,     TFieldType::ftLargeint,
                               TFieldType::ftWideString};
+  // A large integer is a number like the others (SQLite's integer columns are of its class).
   const bool mirrors[] = {true, false, false, false, true, false, false, false,
-                          false, false, false, false, true, true, true, true};
+                          false, false, false, false, true, true, false, true};
   static_assert(std::size(types) == std::size(mirrors));
   for (std::size_t i = 0; i < std::size(types); ++i) s->AddColumn("C" + std::to_string(i), types[i]);
   TSnapshotDataSet data(nullptr);

@@ -213,6 +213,57 @@ TEST(RichText, WhatFitsWhereItDoesNotContinue) {
   }
 }
 
+// A document a word processor wrote (tests/fixtures/rtf/word-processor.rtf, which it saved
+// from word-processor.fodt beside it) prints as the word processor shows it: Chinese and
+// Latin each in their own face, weight, slant and size, hidden text left out,
+// superscripts, subscripts and raised or lowered text off the baseline, the cells of a
+// nested table apart, and the text after centre and right tab stops centred on them or
+// ending there.
+TEST(RichText, AWordProcessorsDocumentPrintsAsItShowsIt) {
+  TCodePageScope utf8("UTF-8");
+  TRecordedPage page(96, 2100, 2970);
+  auto* rich = PlaceOn<TVXRichText>(page.Report(), 0, 0, 1900, 1500);
+  rich->Lines().SetText(ReadFileBytes(FixturePath("rtf/word-processor.rtf")));
+  PrintOnce(*rich, 0, 0);
+  page.Finish();
+  const std::vector<TStyledText> texts = StyledTexts(page.Records());
+  ASSERT_EQ(TextsOf(texts), (Texts{"Plain ", "Bold", " ", "Italic", " ", "Big",
+                                   "中文 ", "粗體中文", " ", "斜體中文", " ", "大字中文",
+                                   "ShownAgain", "E=mc", "2", " H", "2", "O ", "up", " ", "down",
+                                   "N1", "N2", "O1", "O2", "Left", "Centre", "Right"}));
+  auto at = [&](std::size_t i) { return texts[i]; };
+  auto height = [&](std::size_t i) { return std::atoi(at(i).Font.c_str() + at(i).Font.find("height=") + 7); };
+  auto has = [&](std::size_t i, const std::string& part) { return at(i).Font.find(part) != std::string::npos; };
+
+  // Latin: regular, bold, italic, twice the size.
+  EXPECT_TRUE(has(0, "weight=400") && has(0, "face=Arial") && !has(0, "italic")) << at(0).Font;
+  EXPECT_TRUE(has(1, "weight=700") && has(1, "face=Arial")) << at(1).Font;
+  EXPECT_TRUE(has(3, "italic") && has(3, "weight=400")) << at(3).Font;
+  EXPECT_EQ(height(5), 2 * height(0));
+  // Chinese: the Asian face; bold in the face its bold run names; italic; twice the size.
+  EXPECT_TRUE(has(6, "face=新細明體") && has(6, "weight=400")) << at(6).Font;
+  EXPECT_TRUE(has(7, "face=標楷體") && has(7, "weight=700")) << at(7).Font;
+  EXPECT_TRUE(has(9, "face=新細明體") && has(9, "italic")) << at(9).Font;
+  EXPECT_EQ(height(11), 2 * height(6));
+  // Superscript and subscript smaller, above and below the baseline; \up and \dn by 6 points.
+  const int baseline = at(13).Y;
+  EXPECT_LT(at(14).Y, baseline);
+  EXPECT_GT(at(16).Y, baseline);
+  EXPECT_LT(-height(14), -height(13));
+  EXPECT_LT(-height(16), -height(13));
+  EXPECT_EQ(at(15).Y, baseline);
+  EXPECT_EQ(at(18).Y, baseline - 8);  // 6 points at 96 dpi
+  EXPECT_EQ(at(20).Y, baseline + 8);
+  // The nested table's cells and the outer ones: each apart from the one before.
+  EXPECT_GT(at(22).X, at(21).X + at(21).Width);
+  EXPECT_GT(at(23).Y, at(22).Y);  // the nested row ends its line
+  EXPECT_GT(at(24).X, at(23).X + at(23).Width);
+  // Tab stops at 2,835 twips (centre) and 5,669 twips (right) from the printable's left.
+  const int left = at(25).X;
+  EXPECT_NEAR(at(26).X + at(26).Width / 2.0, left + 2835 * 96 / 1440.0, 1.5);
+  EXPECT_NEAR(at(27).X + at(27).Width, left + 5669 * 96 / 1440.0, 1.5);
+}
+
 // A rich text placed on the report itself has no band to grow: it is cut and framed.
 TEST(RichText, OnTheReportItselfItNeverStretches) {
   TCodePageScope utf8("UTF-8");

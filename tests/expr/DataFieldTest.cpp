@@ -73,7 +73,7 @@ TEST_F(DataFields, NamesResolveAgainstTheDataSets) {
       {"ODATE", K::evkString, "05.03.2024"},
       {"STAMP", K::evkString, "05.03.2024 14:07:09"},
       {"PAID", K::evkBoolean, "true"},
-      {"BIG", K::evkError, "Field BIG is of unknown type"},
+      {"BIG", K::evkInteger, "7"},
       {"PIC", K::evkError, "Field PIC is of unknown type"},
       {"[A-B] - [C-D]", K::evkInteger, "5"},
       {"Unit Price * 2", K::evkFloat, "5"},
@@ -140,6 +140,75 @@ TEST_F(DataFields, AggregatesOverTheRecordsOfAWalk) {
   EXPECT_TRUE(IsValue(r, K::evkInteger, "2"));
   avg.ComputeResult(r);
   EXPECT_TRUE(IsValue(r, K::evkFloat, "7.5"));
+}
+
+// 64-bit integer columns (SQLite's INTEGER keeps 64 bits) read, compute, compare and
+// aggregate with every digit; 32-bit integers keep wrapping where they always did.
+TEST(LargeIntegerFields, KeepEveryDigitThroughOperatorsFunctionsAndAggregates) {
+  TScopedFormatSettings settings('.');
+  TTempDir dir;
+  const std::string db = dir.File("counts.db");
+  WriteFileBytes(db, "");
+  ExecuteSqlite(db, "create table COUNTS (ID integer, N integer, B bigint)", nullptr);
+  ExecuteSqlite(db,
+                "insert into COUNTS values (1, 5000000000, 9007199254740993), (2, 5000000000, -9223372036854775807),"
+                " (3, 2147483647, -9223372036854775807)",
+                nullptr);
+  TQuery q(nullptr);
+  q.SetDatabaseName(db);
+  q.SQL().Add("select * from COUNTS order by ID");
+  q.Open();
+  const TVXDataSetList sets{&q};
+  struct Case {
+    const char* Text;
+    K Kind;
+    std::string Value;
+  } cases[] = {
+      {"N", K::evkInteger, "5000000000"},
+      {"N + 1", K::evkInteger, "5000000001"},
+      {"N * 2 - B", K::evkInteger, "-9007189254740993"},
+      {"B + 0", K::evkInteger, "9007199254740993"},  // beyond a double's exact integers
+      {"B > B - 1", K::evkBoolean, "true"},  // as doubles the two would be equal
+      {"N > 2147483647", K::evkBoolean, "true"},
+      {"N / 4", K::evkFloat, "1250000000"},
+      {"N + 0.5", K::evkFloat, "5000000000.5"},
+      {"STR(B)", K::evkString, "9007199254740993"},
+      {"N + 'x'", K::evkString, "5000000000x"},
+      {"INT(N)", K::evkInteger, "5000000000"},
+      {"DIV(N, 3)", K::evkInteger, "1666666666"},
+      {"DIV(B, 2.6)", K::evkInteger, "3002399751580331"},
+      {"FORMATNUMERIC('#,##0', N)", K::evkString, "5,000,000,000"},
+      {"TYPEOF(N)", K::evkString, "INTEGER"},
+      {"2147483647 + 1", K::evkInteger, "-2147483648"},  // literals stay 32-bit
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(IsValue(Evaluate(c.Text, &sets), c.Kind, c.Value)) << "«" << c.Text << "»";
+
+  // The third record: 2147483647 from a 64-bit column goes on past 32 bits.
+  q.Last();
+  EXPECT_TRUE(IsValue(Evaluate("N + 1", &sets), K::evkInteger, "2147483648"));
+  EXPECT_TRUE(IsValue(Evaluate("B - 2", &sets), K::evkInteger, "9223372036854775807"));  // wraps in 64 bits
+
+  const Case aggregates[] = {
+      {"SUM(N)", K::evkInteger, "12147483647"},
+      {"SUM(N) - N", K::evkInteger, "10000000000"},
+      {"MAX(N)", K::evkInteger, "5000000000"},
+      {"MIN(B)", K::evkInteger, "-9223372036854775807"},
+      {"MAX(B)", K::evkInteger, "9007199254740993"},
+      {"SUM(B)", K::evkFloat, "-18437736874454810621"},  // past 64 bits: goes on as a float
+      {"AVERAGE(N)", K::evkFloat, "4049161215.666667"},
+  };
+  for (const auto& a : aggregates) {
+    TVXEvaluator ev;
+    ev.AssignDataSets(&sets);
+    ev.Compile(a.Text);
+    ev.ResetAggregates();
+    for (q.First(); !q.Eof(); q.Next()) ev.AccumulateAggregates();
+    q.Last();
+    TVXEvResultRec r;
+    ev.ComputeResult(r);
+    EXPECT_TRUE(IsValue(r, a.Kind, a.Value)) << "«" << a.Text << "»";
+  }
 }
 
 }  // namespace

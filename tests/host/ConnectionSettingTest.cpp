@@ -116,7 +116,7 @@ TEST(DemoDatabase, TheBuildMakesItBesideTheProgram) {
   EXPECT_EQ(quoted, 1);
   EXPECT_EQ(big5Backslash, 2);
   EXPECT_TRUE(ten && nine);
-  EXPECT_TRUE(q.FieldByName("STAFF")->InheritsFrom(TIntegerField::StaticClass()));
+  EXPECT_TRUE(q.FieldByName("STAFF")->InheritsFrom(TLargeintField::StaticClass()));
 }
 
 }  // namespace

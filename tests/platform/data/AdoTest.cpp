@@ -65,7 +65,7 @@ TEST_F(AdoSqlite, QueryRowsTypesAndNulls) {
     const char* First;
   } columns[] = {
       {"DEPT_NO", TStringField::StaticClass(), "101"},  {"DEPT_NAM", TStringField::StaticClass(), "功能測試組"},
-      {"STAFF", TIntegerField::StaticClass(), "12"},    {"BUDGET", TFloatField::StaticClass(), "1500.25"},
+      {"STAFF", TLargeintField::StaticClass(), "12"},   {"BUDGET", TFloatField::StaticClass(), "1500.25"},
       {"OPENED", TDateField::StaticClass(), nullptr},   {"RATE", TFloatField::StaticClass(), "0.5"},
   };
   for (const Column& c : columns) {

@@ -109,15 +109,15 @@ class SqliteFixture : public ::testing::Test {
     ExecuteSqlite(db_,
                   "create table ORDERS (ID integer, QTY smallint, BIG bigint, AMOUNT real, PRICE numeric(10,2),"
                   " FEE money, NAME varchar(30), NOTE text, MEMO memo, ODATE date, STAMP datetime,"
-                  " AT time, PAID boolean, PIC blob)",
+                  " AT time, PAID boolean, PIC blob, COUNTED int)",
                   nullptr);
     ExecuteSqlite(db_,
                   "insert into ORDERS values (1, 12, 5000000000, 10.5, 3.25, 1.5, 'Pen', 'blue', 'long text',"
-                  " '2024-03-05', '2024-03-05 14:07:09', '08:30:00', 1, x'00FF10')",
+                  " '2024-03-05', '2024-03-05 14:07:09', '08:30:00', 1, x'00FF10', 6000000000)",
                   nullptr);
     ExecuteSqlite(db_,
                   "insert into ORDERS values (2, 3, null, 2.25, null, null, 'Ink', null, null, null, null, null, 0,"
-                  " null)",
+                  " null, -6000000000)",
                   nullptr);
     TFormatSettings s;
     s.ShortDateFormat = "yyyy/mm/dd";
@@ -143,9 +143,11 @@ TEST_F(SqliteFixture, FieldClassesFollowTheDeclaredTypes) {
     const TClassInfo& Class;
     const char* Text;
   } cases[] = {
-      {"ID", TIntegerField::StaticClass(), "1"},
-      {"QTY", TSmallintField::StaticClass(), "12"},
+      // SQLite keeps 64 bits in every integer column, whatever width it declares.
+      {"ID", TLargeintField::StaticClass(), "1"},
+      {"QTY", TLargeintField::StaticClass(), "12"},
       {"BIG", TLargeintField::StaticClass(), "5000000000"},
+      {"COUNTED", TLargeintField::StaticClass(), "6000000000"},
       {"AMOUNT", TFloatField::StaticClass(), "10.5"},
       {"PRICE", TFloatField::StaticClass(), "3.25"},
       {"FEE", TCurrencyField::StaticClass(), "1.5"},
@@ -175,6 +177,7 @@ TEST_F(SqliteFixture, FieldClassesFollowTheDeclaredTypes) {
 
   t.Next();
   EXPECT_TRUE(t.FieldByName("BIG")->IsNull());
+  EXPECT_EQ(t.FieldByName("COUNTED")->AsLargeInt(), -6000000000LL);
   EXPECT_EQ(t.FieldByName("ODATE")->AsString(), "");
   EXPECT_EQ(t.FieldByName("PRICE")->AsFloat(), 0.0);
   EXPECT_FALSE(t.FieldByName("PAID")->AsBoolean());
@@ -196,7 +199,7 @@ TEST_F(SqliteFixture, QueriesBindParametersByName) {
   ASSERT_EQ(q.RecordCount(), 1);
   EXPECT_EQ(q.FieldByName("NAME")->AsString(), "Ink");
   EXPECT_EQ(q.FieldByName("DOUBLED")->AsInteger(), 6);
-  EXPECT_TRUE(q.FieldByName("DOUBLED")->InheritsFrom(TIntegerField::StaticClass()));
+  EXPECT_TRUE(q.FieldByName("DOUBLED")->InheritsFrom(TLargeintField::StaticClass()));
   EXPECT_EQ(q.FieldByName("LIT")->AsString(), ":NOTPARAM");
   EXPECT_THROW(q.ParamByName("MISSING"), EDatabaseError);
 
@@ -290,8 +293,8 @@ TEST(SqliteTypes, DeclaredTypeTable) {
     TFieldType Type;
     int Size;
   } cases[] = {
-      {"INTEGER", TFieldType::ftInteger, 0},     {"int", TFieldType::ftInteger, 0},
-      {"MEDIUMINT", TFieldType::ftInteger, 0},   {"SMALLINT", TFieldType::ftSmallint, 0},
+      {"INTEGER", TFieldType::ftLargeint, 0},    {"int", TFieldType::ftLargeint, 0},
+      {"MEDIUMINT", TFieldType::ftLargeint, 0},  {"SMALLINT", TFieldType::ftLargeint, 0},
       {"BIGINT", TFieldType::ftLargeint, 0},     {"VARCHAR(30)", TFieldType::ftString, 30},
       {"NCHAR (5)", TFieldType::ftString, 5},    {"TEXT", TFieldType::ftString, 0},
       {"REAL", TFieldType::ftFloat, 0},          {"DOUBLE PRECISION", TFieldType::ftFloat, 0},

@@ -130,6 +130,11 @@ const TReadCase kReadCases[] = {
     {"HexCutShort", "{\\rtf1 a\\'4", "a"},
     {"RawTabAndNewlines", "{\\rtf1 a\tb\r\nc}", "a\tbc"},
     {"EscapedLineEndIsAParagraph", "{\\rtf1 a\\\nb}", "a|b"},
+    {"HiddenTextLeftOut", R"({\rtf1 a{\v b}c\v d\v0 e\v f\plain g{\v\u20013?\tab\line}h})", "acegh"},
+    // A nested row ends where the text for readers without nested tables ends it.
+    {"NestedCellsApart",
+     R"({\rtf1\intbl\itap2 a\nestcell b\nestcell{\*\nesttableprops\trowd\cellx99\nestrow}{\nonesttables\par}c\cell\row})",
+     "a\tb\t|c\t"},
 };
 
 class RtfReadTable : public ::testing::TestWithParam<TReadCase> {};
@@ -181,6 +186,70 @@ TEST(RtfReader, PlainAndParagraphResetsAndGroupsRestoreFormats) {
   ASSERT_EQ(last.Paragraphs.size(), 2u);
   EXPECT_EQ(last.Paragraphs[1].Format.Alignment, TRichAlignment::raRight);
   EXPECT_EQ(last.Paragraphs[1].Format.SpaceAfter, 120);
+}
+
+// Latin text takes the regular properties; East Asian and complex-script text the
+// associated ones set after \dbch and \rtlch (the regular ones where none is set); a
+// character of no script of its own those of the run it is written in; \plain forgets
+// them all.
+TEST(RtfReader, EachScriptTakesItsOwnProperties) {
+  TCodePageScope utf8("UTF-8");
+  const TRichDocument doc = ReadRtf(
+      R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset136 Ming;}{\f2 David;}})"
+      R"(\f0\fs20\b0\rtlch\af2\afs30\ab \ltrch\dbch\af1\afs28\ai\loch A\u20013?B\u1488? 2{\dbch \'a4\'a4 }C\plain D\u20013?})",
+      TRichCharFormat{});
+  ASSERT_EQ(doc.Paragraphs.size(), 1u);
+  const TRichParagraph& p = doc.Paragraphs[0];
+  EXPECT_EQ(Utf8(p.Text), "A\xe4\xb8\xad" "B\xd7\x90 2\xe4\xb8\xad C" "D\xe4\xb8\xad");
+  struct TExpected {
+    int Offset;
+    const char* Face;
+    int HalfPoints;
+    bool Bold, Italic;
+  } expected[] = {
+      {0, "Arial", 20, false, false},  // A
+      {1, "Ming", 28, false, true},    // 中, its bold the regular one
+      {2, "Arial", 20, false, false},  // B
+      {3, "David", 30, true, false},   // א
+      {5, "Arial", 20, false, false},  // 2, in a Latin run
+      {6, "Ming", 28, false, true},    // 中 written as Big5 bytes in the Asian run's code page
+      {7, "Ming", 28, false, true},    // the blank after it, in that run
+      {8, "Arial", 20, false, false},  // C
+      {10, "Arial", 24, false, false}, // 中 after \plain: the default font
+  };
+  for (const TExpected& e : expected) {
+    const TRichCharFormat& f = doc.CharFormats.at(static_cast<std::size_t>(p.FormatAt(e.Offset)));
+    EXPECT_EQ(f.FaceName, e.Face) << e.Offset;
+    EXPECT_EQ(f.HalfPoints, e.HalfPoints) << e.Offset;
+    EXPECT_EQ(f.Bold, e.Bold) << e.Offset;
+    EXPECT_EQ(f.Italic, e.Italic) << e.Offset;
+  }
+}
+
+// \super and \sub print smaller and off the baseline, \up and \dn move by half points (6
+// without a number); \tx makes stops, aligned by the \tqc or \tqr before it, sorted, one a
+// position, at most kMaxTabStops, clamped to 22 inches; \pard forgets them.
+TEST(RtfReader, RaisedTextAndTabStops) {
+  std::string rtf = R"({\rtf1\fs24 a{\super b}{\sub c}{\up d}{\dn10 e}{\super\nosupersub f}{\super\plain g})"
+                    R"(\par\tqc\tx1000\tqr\tx3000\tx2000\tqr\tx2000\tx99999 x\par\pard y\par)";
+  for (int i = 0; i < 70; ++i) rtf += "\\tx" + std::to_string(100 * (i + 1));
+  rtf += " z}";
+  const TRichDocument doc = ReadRtf(rtf, TRichCharFormat{});
+  ASSERT_EQ(doc.Paragraphs.size(), 4u);
+  struct TRaised {
+    int HalfPoints, Rise;
+  };
+  const TRaised raised[] = {{24, 0}, {14, 8}, {14, -2}, {24, 6}, {24, -10}, {24, 0}, {24, 0}};
+  for (int i = 0; i < 7; ++i) {
+    const TRichCharFormat& f = doc.CharFormats.at(static_cast<std::size_t>(doc.Paragraphs[0].FormatAt(i)));
+    EXPECT_EQ(f.HalfPoints, raised[i].HalfPoints) << i;
+    EXPECT_EQ(f.Rise, raised[i].Rise) << i;
+  }
+  using A = TRichTabAlignment;
+  EXPECT_EQ(doc.Paragraphs[1].Format.Tabs,
+            (std::vector<TRichTabStop>{{1000, A::Center}, {2000, A::Right}, {3000, A::Right}, {31680, A::Left}}));
+  EXPECT_TRUE(doc.Paragraphs[2].Format.Tabs.empty());
+  EXPECT_EQ(doc.Paragraphs[3].Format.Tabs.size(), rtf_limits::kMaxTabStops);
 }
 
 TEST(RtfReader, TextBeyondTheOutputLimitIsLeftOut) {
