@@ -25,6 +25,7 @@
 #include "platform/classes/Messages.h"
 #include "tests/engine/StyledText.h"
 #include "tests/host/FilterCases.h"
+#include "tests/host/PackageWriter.h"
 #include "tests/output/PrinterTestSupport.h"
 
 namespace {
@@ -247,6 +248,62 @@ TEST_F(MainWindow, APressRendersTheQueriedRowsIntoAPreviewWindowAndTheButtonCome
   ASSERT_TRUE(fixture.FinishReportRun());
   ASSERT_EQ(PreviewWindowsOf(form).size(), 2u);
   EXPECT_EQ(PageTexts(*PreviewWindowsOf(form)[1]->Printer()), (std::vector<std::string>{"108", "許可審查課"}));
+}
+
+// The members are read into the filter panel and the report whatever their roots are
+// called (the component takes the root's name), and the package works as one with the
+// usual names does: the typed filter narrows the query and the member's bands print.
+TEST_F(MainWindow, APackageWorksWhateverItsMembersRootsAreCalled) {
+  const auto panel = [](const std::string& root) {
+    return "object " + root + ": TPanel\r\n"
+           "  object EditN1: TEditN\r\n    FieldName = 'DEPT_NO'\r\n    Op = ONLikeMid\r\n  end\r\n"
+           "end\r\n";
+  };
+  const auto report = [](const std::string& root) {
+    return "object " + root + ": TLumbrel\r\n"
+           "  object TitleBand1: TVXBand\r\n    Height = 40\r\n    BandType = rbTitle\r\n"
+           "    object TitleLabel1: TVXLabel\r\n      Width = 300\r\n      Height = 17\r\n"
+           "      Caption = 'DEPARTMENT LIST'\r\n    end\r\n"
+           "  end\r\n"
+           "end\r\n";
+  };
+  std::vector<std::string> usualPages;
+  for (const auto& [panelRoot, reportRoot] : {std::pair{"Panel1", "Lumbrel1"}, std::pair{"FilterPanel", "MyReport"}}) {
+    SCOPED_TRACE(panelRoot);
+    TForm1& form = fixture.Open(DemoDatabaseConnection(),
+                                BuildPackagedFile(PlainExecutable(), {TextMember("Panel1", panel(panelRoot)),
+                                                                      TextMember("Lumbrel1", report(reportRoot))}));
+    ASSERT_TRUE(form.Panel1() && form.Lumbrel1()) << "the window lost its panel or its report";
+    EXPECT_EQ(form.Panel1()->Name(), panelRoot);
+    EXPECT_EQ(form.Lumbrel1()->Name(), reportRoot);
+    auto* edit = dynamic_cast<TEditN*>(form.Panel1()->FindComponent("EditN1"));
+    ASSERT_TRUE(edit);
+    edit->SetText("12");
+    fixture.Boxes.clear();
+    fixture.PressPreview();
+    ASSERT_EQ(fixture.Boxes.size(), 1u) << fixture.Boxes.back();
+    EXPECT_NE(fixture.Boxes[0].find("and DEPT_NO like '%12%'"), std::string::npos) << fixture.Boxes[0];
+    ASSERT_TRUE(fixture.FinishReportRun());
+    const std::vector<TFormpreview*> windows = PreviewWindowsOf(form);
+    ASSERT_EQ(windows.size(), 1u);
+    const std::vector<std::string> pages = PageTexts(*windows[0]->Printer());
+    // The member's title, then the number and name of each row the filter left.
+    std::vector<std::string> expected{"DEPARTMENT LIST"};
+    TADOQuery* query = form.ADOQuery1();
+    for (query->First(); !query->Eof(); query->Next()) {
+      EXPECT_NE(query->FieldByName("DEPT_NO")->AsString().find("12"), std::string::npos);
+      expected.push_back(query->FieldByName("DEPT_NO")->AsString());
+      // An empty name prints nothing.
+      if (const std::string name = query->FieldByName("DEPT_NAM")->AsString(); !name.empty())
+        expected.push_back(SystemToUtf8(name));
+    }
+    EXPECT_GT(expected.size(), 1u);
+    EXPECT_EQ(pages, expected);
+    if (usualPages.empty())
+      usualPages = pages;
+    else
+      EXPECT_EQ(pages, usualPages);
+  }
 }
 
 TEST_F(MainWindow, ClosingDuringTheRenderCancelsItAndClosesAfterTheClick) {
