@@ -108,6 +108,11 @@ void TForm1::RunPreview() {
   ShowMessage(query->SQL().Text());
   // Closed while the box was up: nothing more to show.
   if (closeAfterClick_) return;
+  // A setting refused at the start is read again: its failure then names the file again
+  // (rather than the empty connection string), and a file the user has mended meanwhile
+  // is taken.
+  if (TADOConnection* connection = ADOConnection1(); connection->ConnectionString().empty())
+    connection->SetConnectionString(ReadConnectionSetting());
   query->Open();
   TLumbrel* report = Lumbrel1();
   if (!report) return;

@@ -5,7 +5,9 @@
 //
 // The connection string is the installation's (host/ConnectionSetting.h), and the window
 // connects once its whole definition has loaded; a failure is shown by the application's
-// handler and the window opens all the same (the query then fails when it is opened).
+// handler and the window opens all the same (the query then fails when it is opened, with
+// a message that names the database, or the setting file when that was refused: a refused
+// setting is read again at the preview button).
 //
 // The preview button closes the query, writes the filter clause of the panel's filter
 // edits (host/FilterClause.h) into the query's fourth line, shows the query, opens it and
