@@ -3,8 +3,10 @@
 # database as scripts/run starts it, with a private CUPS PDF queue as the default printer:
 #  - plain: presses 預覽 with the mouse, answers the box that shows the query, and in the
 #    host's preview window pages with 下頁, 末頁, 首頁, zooms by clicks on the page and
-#    整頁顯示, saves .csv (read back by Python's csv: the rows in order), .htm and .vxp
-#    through the real save dialog, prints (the PDF has the preview's page count), then
+#    整頁顯示 (首頁 looks disabled on page 1, 下頁 does not), saves .csv (read back by
+#    Python's csv: the rows in order), .htm and .vxp through the real save dialog, and
+#    .htm and .vxp again by choosing the type and typing a name without an extension,
+#    prints (the PDF has the preview's page count), then
 #    changes a name in the database, opens the .vxp in a new preview and prints it: the
 #    old name is printed;
 #  - packaged with a filter panel (部門代號, 部門名稱) and a report member (a title band):
@@ -106,6 +108,34 @@ save_as() { # main window, file
   [ -s "$2" ] || fail "nothing saved to $2"
 }
 
+# The save dialog answered by choosing a file type (Tab from the name to the type box, whose
+# first letter picks the type) and typing a name without an extension: the file gets the
+# chosen type's extension, and is written as that type.
+save_as_type() { # main window, file name without extension, extension of the type to choose
+  preview_button "$1" 348 50
+  local dialog
+  dialog=$(window_named "Save As")
+  xdotool windowactivate --sync "$dialog"
+  sleep 0.3
+  xdotool key Tab
+  xdotool type "${3:0:1}"
+  xdotool key shift+Tab ctrl+a
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  gone "Save As"
+  for _ in $(seq 100); do [ -s "$2.$3" ] && break; sleep 0.1; done
+  [ -s "$2.$3" ] || fail "choosing $3 and typing $(basename "$2") saved no $(basename "$2").$3 ($(ls "$work"))"
+  [ -e "$2.csv" ] && fail "choosing $3 and typing $(basename "$2") wrote a CSV file"
+  return 0
+}
+
+# The darkest grey of a preview button's caption (0 black, 1 white).
+caption_darkest() { # main window, left, width
+  sleep 0.3
+  import -window "$1" "$work/buttons.png"
+  convert "$work/buttons.png" -crop "$(($3 - 10))x15+$(($2 + 5))+13" -colorspace gray -format '%[fx:minima]' info:
+}
+
 # The pages in the host's preview window: paging with its buttons, zoom by clicks on the
 # page and 整頁顯示, and saving as .csv, .htm and a saved report.
 preview_tour() { # main window, program name, rows expected in the CSV, pages to page through
@@ -129,13 +159,25 @@ PY
   save_as "$main" "$work/$name.htm"
   grep -q "<TABLE" "$work/$name.htm" || fail "the .htm holds no table"
   save_as "$main" "$work/$name.vxp"
-  [ "$4" = paged ] && print_and_reopen "$main" "$name"
+  if [ "$4" = paged ]; then
+    save_as_type "$main" "$work/chosehtm" htm
+    grep -q "<TABLE" "$work/chosehtm.htm" || fail "chosehtm.htm holds no table"
+    save_as_type "$main" "$work/chosevxp" vxp
+    [ "$(head -c 4 "$work/chosevxp.vxp" | od -An -tx1 | tr -d ' ')" = 03005e01 ] ||
+      fail "chosevxp.vxp is not a saved report"
+    print_and_reopen "$main" "$name"
+  fi
   return 0
 }
 
 # 下頁, 末頁, 首頁, zoom by clicks on the page and 整頁顯示 on a report of several pages.
 page_through() { # main window, program name, picture of page 1
-  local main=$1 name=$2 first=$3 next last back zoomed fitted
+  local main=$1 name=$2 first=$3 next last back zoomed fitted disabled enabled
+  # On page 1 首頁 is disabled and 下頁 is not, and each looks it.
+  disabled=$(caption_darkest "$main" 152 50)
+  enabled=$(caption_darkest "$main" 250 50)
+  awk -v d="$disabled" -v e="$enabled" 'BEGIN { exit !(d > 0.45 && e < 0.25) }' ||
+    fail "首頁 (disabled) and 下頁 (enabled) look alike: $disabled and $enabled"
   preview_button "$main" 250 50  # 下頁
   next=$(picture "$main")
   shoot "preview-page-2-$name"
