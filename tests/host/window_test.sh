@@ -9,9 +9,9 @@
 #    prints (the PDF has the preview's page count), then
 #    changes a name in the database, opens the .vxp in a new preview and prints it: the
 #    old name is printed;
-#  - packaged with a filter panel (部門代號, 部門名稱) and a report member (a title band):
-#    the preview shows the title and the rows, a typed filter narrows the rows the CSV
-#    holds.
+#  - packaged by the packager (vxpackage) with the README's example, a filter panel
+#    (部門代號, 部門名稱) and a report member (a title band): the preview shows the title
+#    and the rows, a typed filter narrows the rows the CSV holds.
 # Each closes the main window, which must end the program cleanly. Screenshots are left
 # in $VX_SCREENSHOT_DIR (default: the build's screenshots folder) for a person to look at.
 set -euo pipefail
@@ -20,7 +20,8 @@ source "$(dirname "$0")/../support/program_log.sh"
 cups_test_name=host_window
 source "$(dirname "$0")/../platform/printing/cups_server.sh"
 tovrin=$1
-fixtures=$2
+vxpackage=$2
+demo=$3  # the example package texts beside the demo database's script
 shots=${VX_SCREENSHOT_DIR:-$(dirname "$tovrin")/../screenshots}
 mkdir -p "$shots"
 work=$(mktemp -d)
@@ -322,7 +323,8 @@ PY
 
 run "$work/plain" "" "$(dept_numbers "")" paged
 
-python3 "$(dirname "$0")/make_package.py" "$tovrin" "$work/packaged" "Panel1=$fixtures/host/Panel1.txt" \
-  "Lumbrel1=$fixtures/host/Lumbrel1.txt"
+# Packaged by the packager, as the README shows it.
+"$vxpackage" --panel "$demo/filter-panel.txt" --report "$demo/dept-report.txt" "$tovrin" "$work/packaged" ||
+  fail "the packager failed"
 run "$work/packaged" "12" "$(dept_numbers "and DEPT_NO like '%12%'and DEPT_NAM like '%%'")" single
 echo "screenshots in $shots"
