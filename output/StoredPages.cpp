@@ -12,15 +12,18 @@
 std::unique_ptr<TMetafile> TVXPrinter::FetchPage(int n) {
   const TVXPrinterStatus s = Status();
   if (s == TVXPrinterStatus::Ready || n < 1 || n > PageCount()) return nullptr;
+  // Counted before the read: a worker may store the page just after a read that found it
+  // missing, and only a page stored already can be damaged (the count only grows while the
+  // object is busy or finished).
+  const std::int32_t stored = pageList_.PageCount();
   std::unique_ptr<TMetafile> page;
   try {
     page = pageList_.ReadPage(n);
   } catch (const EInvalidGraphic& e) {
     throw EVXError(Format("Page %d cannot be read (%s)", n, e.Message()));
   }
-  // Only the page still being drawn is not in the store yet.
-  if (!page && n <= pageList_.PageCount())
-    throw EVXError(Format("Page %d cannot be read (the stored pages are damaged)", n));
+  // The page still being drawn is not in the store yet.
+  if (!page && n <= stored) throw EVXError(Format("Page %d cannot be read (the stored pages are damaged)", n));
   return page;
 }
 
