@@ -7,8 +7,9 @@
 #    Python's csv: the rows in order), .htm and .vxp through the real save dialog, and
 #    .htm and .vxp again by choosing the type and typing a name without an extension,
 #    prints (the PDF has the preview's page count), then
-#    changes a name in the database, opens the .vxp in a new preview and prints it: the
-#    old name is printed;
+#    changes a name in the database, opens a cut copy of the .vxp in a new preview
+#    (refused with a message box, the page shown stays), then the .vxp, and prints it: the
+#    old name is printed, on all its pages;
 #  - packaged by the packager (vxpackage) with the README's example, a filter panel
 #    (部門代號, 部門名稱) and a report member (a title band): the preview shows the title
 #    and the rows, a typed filter narrows the rows the CSV holds.
@@ -227,6 +228,19 @@ printed_pdf() {
   echo "$doc"
 }
 
+# 開啟 answered with a file name.
+open_saved() { # main window, file
+  preview_button "$1" 594 55
+  local dialog
+  dialog=$(window_named "Open")
+  xdotool windowactivate --sync "$dialog"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  gone "Open"
+}
+
 # 列印 to the private PDF queue: the PDF has the preview's pages. Then a name changes in
 # the database, a new preview is opened on it, the saved report is opened there with 開啟
 # and printed: it keeps the old name.
@@ -256,15 +270,18 @@ PY
   xdotool windowactivate --sync "$box" key Return
   gone "$name"
   sleep 1
-  preview_button "$main" 594 55  # 開啟
-  local dialog
-  dialog=$(window_named "Open")
-  xdotool windowactivate --sync "$dialog"
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$work/$name.vxp"
-  xdotool key Return
-  gone "Open"
+  # The saved report cut to a third: refused with a message, and the pages shown stay.
+  local size before
+  size=$(stat -c %s "$work/$name.vxp")
+  head -c $((size / 3)) "$work/$name.vxp" >"$work/cut.vxp"
+  before=$(picture "$main")
+  open_saved "$main" "$work/cut.vxp"
+  box=$(window_named "$name")
+  shoot "preview-refused-cut-saved-report-$name"
+  xdotool windowactivate --sync "$box" key Return
+  gone "$name"
+  [ "$(picture "$main")" = "$before" ] || fail "the cut saved report changed what the preview shows"
+  open_saved "$main" "$work/$name.vxp"
   shoot "preview-opened-saved-report-$name"
   touch "$work/print-marker"
   sleep 0.5
