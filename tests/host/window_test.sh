@@ -95,36 +95,37 @@ preview_button() { # main window, left, width
   xdotool mousemove --window "$1" $(($2 + $3 / 2)) 20 click 1
 }
 
-# The save dialog (the real one) answered with a full file name.
-save_as() { # main window, file
-  preview_button "$1" 348 50
+# A real file dialog opened by a preview button and answered with a file name; given a
+# letter, the file type whose name begins with it is chosen first (Tab from the name to the
+# type box, the letter, and back).
+answer_file_dialog() { # main window, button left, button width, dialog title, file, [type letter]
+  preview_button "$1" "$2" "$3"
   local dialog
-  dialog=$(window_named "Save As")
+  dialog=$(window_named "$4")
   xdotool windowactivate --sync "$dialog"
   sleep 0.3
+  if [ -n "${6:-}" ]; then
+    xdotool key Tab
+    xdotool type "$6"
+    xdotool key shift+Tab
+  fi
   xdotool key ctrl+a
-  xdotool type --delay 20 "$2"
+  xdotool type --delay 20 "$5"
   xdotool key Return
-  gone "Save As"
+  gone "$4"
+}
+
+# The save dialog answered with a full file name.
+save_as() { # main window, file
+  answer_file_dialog "$1" 348 50 "Save As" "$2"
   for _ in $(seq 100); do [ -s "$2" ] && break; sleep 0.1; done
   [ -s "$2" ] || fail "nothing saved to $2"
 }
 
-# The save dialog answered by choosing a file type (Tab from the name to the type box, whose
-# first letter picks the type) and typing a name without an extension: the file gets the
-# chosen type's extension, and is written as that type.
+# The save dialog answered by choosing a file type and typing a name without an extension:
+# the file gets the chosen type's extension, and is written as that type.
 save_as_type() { # main window, file name without extension, extension of the type to choose
-  preview_button "$1" 348 50
-  local dialog
-  dialog=$(window_named "Save As")
-  xdotool windowactivate --sync "$dialog"
-  sleep 0.3
-  xdotool key Tab
-  xdotool type "${3:0:1}"
-  xdotool key shift+Tab ctrl+a
-  xdotool type --delay 20 "$2"
-  xdotool key Return
-  gone "Save As"
+  answer_file_dialog "$1" 348 50 "Save As" "$2" "${3:0:1}"
   for _ in $(seq 100); do [ -s "$2.$3" ] && break; sleep 0.1; done
   [ -s "$2.$3" ] || fail "choosing $3 and typing $(basename "$2") saved no $(basename "$2").$3 ($(ls "$work"))"
   [ -e "$2.csv" ] && fail "choosing $3 and typing $(basename "$2") wrote a CSV file"
@@ -228,19 +229,6 @@ printed_pdf() {
   echo "$doc"
 }
 
-# 開啟 answered with a file name.
-open_saved() { # main window, file
-  preview_button "$1" 594 55
-  local dialog
-  dialog=$(window_named "Open")
-  xdotool windowactivate --sync "$dialog"
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$2"
-  xdotool key Return
-  gone "Open"
-}
-
 # 列印 to the private PDF queue: the PDF has the preview's pages. Then a name changes in
 # the database, a new preview is opened on it, the saved report is opened there with 開啟
 # and printed: it keeps the old name.
@@ -275,13 +263,13 @@ PY
   size=$(stat -c %s "$work/$name.vxp")
   head -c $((size / 3)) "$work/$name.vxp" >"$work/cut.vxp"
   before=$(picture "$main")
-  open_saved "$main" "$work/cut.vxp"
+  answer_file_dialog "$main" 594 55 "Open" "$work/cut.vxp"  # 開啟
   box=$(window_named "$name")
   shoot "preview-refused-cut-saved-report-$name"
   xdotool windowactivate --sync "$box" key Return
   gone "$name"
   [ "$(picture "$main")" = "$before" ] || fail "the cut saved report changed what the preview shows"
-  open_saved "$main" "$work/$name.vxp"
+  answer_file_dialog "$main" 594 55 "Open" "$work/$name.vxp"
   shoot "preview-opened-saved-report-$name"
   touch "$work/print-marker"
   sleep 0.5
