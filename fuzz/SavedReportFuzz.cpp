@@ -1,5 +1,5 @@
-// A saved-report file as the user opens it: every page is read; damage must give no page or
-// the invalid-metafile error, never a crash, hang or huge allocation.
+// A saved-report file as the user opens it: the windows' check first, then every page is
+// read; damage must give no page or an error, never a crash, hang or huge allocation.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "output/PageList.h"
+#include "output/SavedReportCheck.h"
 #include "platform/rtl/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
+  try {
+    CheckSavedReport(path);
+  } catch (const Exception&) {
+  }
   try {
     TVXPageList list;
     list.OpenSavedFile(path);

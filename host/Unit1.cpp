@@ -32,15 +32,6 @@ void RegisterMainWindowClasses() { RegisterClass(TVXDBText::StaticClass()); }
 
 std::string TForm1::WindowDefinition() const { return kUnit1WindowDefinition; }
 
-TPageControl* TForm1::PageControl1() const { return dynamic_cast<TPageControl*>(FindComponent("PageControl1")); }
-TPanel* TForm1::Panel1() const { return dynamic_cast<TPanel*>(FindComponent("Panel1")); }
-TLumbrel* TForm1::Lumbrel1() const { return dynamic_cast<TLumbrel*>(FindComponent("Lumbrel1")); }
-TBitBtn* TForm1::BitBtn1() const { return dynamic_cast<TBitBtn*>(FindComponent("BitBtn1")); }
-TADOConnection* TForm1::ADOConnection1() const {
-  return dynamic_cast<TADOConnection*>(FindComponent("ADOConnection1"));
-}
-TADOQuery* TForm1::ADOQuery1() const { return dynamic_cast<TADOQuery*>(FindComponent("ADOQuery1")); }
-
 // ---- the database connection
 
 // The window's own Loaded runs before its components'. A connect that failed in the
@@ -48,7 +39,13 @@ TADOQuery* TForm1::ADOQuery1() const { return dynamic_cast<TADOQuery*>(FindCompo
 // loading, so the window takes the connect over and makes it once everything has loaded.
 void TForm1::Loaded() {
   TForm::Loaded();
-  if (TADOConnection* connection = ADOConnection1()) connectWhenLoaded_ = connection->TakeStreamedConnected();
+  pageControl1_ = RequireComponent<TPageControl>(*this, "PageControl1");
+  panel1_ = RequireComponent<TPanel>(*this, "Panel1");
+  bitBtn1_ = RequireComponent<TBitBtn>(*this, "BitBtn1");
+  lumbrel1_ = RequireComponent<TLumbrel>(*this, "Lumbrel1");
+  adoConnection1_ = RequireComponent<TADOConnection>(*this, "ADOConnection1");
+  adoQuery1_ = RequireComponent<TADOQuery>(*this, "ADOQuery1");
+  connectWhenLoaded_ = adoConnection1_->TakeStreamedConnected();
 }
 
 void TForm1::DoCreate() {
@@ -111,6 +108,11 @@ void TForm1::RunPreview() {
   ShowMessage(query->SQL().Text());
   // Closed while the box was up: nothing more to show.
   if (closeAfterClick_) return;
+  // A setting refused at the start is read again: its failure then names the file again
+  // (rather than the empty connection string), and a file the user has mended meanwhile
+  // is taken.
+  if (TADOConnection* connection = ADOConnection1(); connection->ConnectionString().empty())
+    connection->SetConnectionString(ReadConnectionSetting());
   query->Open();
   TLumbrel* report = Lumbrel1();
   if (!report) return;

@@ -5,7 +5,9 @@
 //
 // The connection string is the installation's (host/ConnectionSetting.h), and the window
 // connects once its whole definition has loaded; a failure is shown by the application's
-// handler and the window opens all the same (the query then fails when it is opened).
+// handler and the window opens all the same (the query then fails when it is opened, with
+// a message that names the database, or the setting file when that was refused: a refused
+// setting is read again at the preview button).
 //
 // The preview button closes the query, writes the filter clause of the panel's filter
 // edits (host/FilterClause.h) into the query's fourth line, shows the query, opens it and
@@ -66,12 +68,15 @@ class TForm1 : public TForm {
   // running report is cancelled and its worker waited for first.
   bool CloseQuery() override;
 
-  TPageControl* PageControl1() const;
-  TPanel* Panel1() const;
-  TBitBtn* BitBtn1() const;
-  TLumbrel* Lumbrel1() const;
-  TADOConnection* ADOConnection1() const;
-  TADOQuery* ADOQuery1() const;
+  // The components of the definition, bound once it has loaded: a package member renames
+  // the filter panel or the report to its own root name, and the window keeps them all the
+  // same.
+  TPageControl* PageControl1() const { return pageControl1_; }
+  TPanel* Panel1() const { return panel1_; }
+  TBitBtn* BitBtn1() const { return bitBtn1_; }
+  TLumbrel* Lumbrel1() const { return lumbrel1_; }
+  TADOConnection* ADOConnection1() const { return adoConnection1_; }
+  TADOQuery* ADOQuery1() const { return adoQuery1_; }
   const TReportPackage& Package() const { return package_; }
   // Owns the preview windows, and goes with the window. A report's worker reads the
   // window's own components while a preview window is made or freed, so the windows are
@@ -94,6 +99,12 @@ class TForm1 : public TForm {
   void CancelReportRun();
 
   TComponent* previewWindows_;
+  TPageControl* pageControl1_ = nullptr;
+  TPanel* panel1_ = nullptr;
+  TBitBtn* bitBtn1_ = nullptr;
+  TLumbrel* lumbrel1_ = nullptr;
+  TADOConnection* adoConnection1_ = nullptr;
+  TADOQuery* adoQuery1_ = nullptr;
   TReportPackage package_;
   bool connectWhenLoaded_ = false;
   bool inPreviewClick_ = false;

@@ -173,12 +173,15 @@ class TVXPrinter : public TPersistent {
 
   // ---- stored pages (user-interface thread)
   // Page n as a new metafile while busy or finished and 1 <= n <= PageCount(); else nullptr
-  // (also for the page still being drawn).
+  // (also for the page still being drawn). A page the store holds that cannot be read (its
+  // record is broken, or its body is no metafile) raises EVXError "Page n cannot be read
+  // (...)": damage is never shown as an empty page.
   std::unique_ptr<TMetafile> FetchPage(int n);
   // With a master and without the print-stored-pages flag: posts WM_VXPRINTREQUEST to the
   // master. Otherwise, when finished and with printers installed, prints the stored pages of
-  // the print range (clamped to the stored pages; pages that cannot be fetched are left
-  // out; a range without pages begins no job).
+  // the print range (clamped to the stored pages; a range without pages begins no job). A
+  // page that cannot be read aborts the job, so nothing is printed, and raises EVXError
+  // "Page n cannot be read (...): nothing was printed".
   void PrintStoredPages();
   // Writes the page stream to the file when finished; otherwise nothing.
   void StoreSavedReport(const std::string& fileName);

@@ -7,11 +7,24 @@
 #include "output/Printer.h"
 #include "platform/forms/Application.h"
 #include "platform/graphics/Screen.h"
+#include "platform/rtl/Format.h"
 
 std::unique_ptr<TMetafile> TVXPrinter::FetchPage(int n) {
   const TVXPrinterStatus s = Status();
   if (s == TVXPrinterStatus::Ready || n < 1 || n > PageCount()) return nullptr;
-  return pageList_.ReadPage(n);
+  // Counted before the read: a worker may store the page just after a read that found it
+  // missing, and only a page stored already can be damaged (the count only grows while the
+  // object is busy or finished).
+  const std::int32_t stored = pageList_.PageCount();
+  std::unique_ptr<TMetafile> page;
+  try {
+    page = pageList_.ReadPage(n);
+  } catch (const EInvalidGraphic& e) {
+    throw EVXError(Format("Page %d cannot be read (%s)", n, e.Message()));
+  }
+  // The page still being drawn is not in the store yet.
+  if (!page && n <= stored) throw EVXError(Format("Page %d cannot be read (the stored pages are damaged)", n));
+  return page;
 }
 
 void TVXPrinter::PrintStoredPages() {
@@ -34,7 +47,15 @@ void TVXPrinter::PrintStoredPages() {
       TApplication::Instance().ProcessMessages();
       // A message handler may have freed this object, and its printer with it.
       if (alive.expired()) return;
-      std::unique_ptr<TMetafile> page = FetchPage(i);
+      std::unique_ptr<TMetafile> page;
+      try {
+        page = FetchPage(i);
+      } catch (const EVXError& e) {
+        // A job without the page would be a short print: none is submitted.
+        if (printer_->Printing()) printer_->Abort();
+        throw EVXError(Format("%s: nothing was printed", e.Message()));
+      }
+      // A printer document keeps no pages to print.
       if (!page) continue;
       if (printer_->Printing())
         printer_->NewPage();

@@ -3,6 +3,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/OdbcSource.h"
 #include "platform/data/SqliteSource.h"
+#include "platform/rtl/Format.h"
 
 // What a connected component talks to.
 class TADOConnection::TBackend {
@@ -24,11 +25,21 @@ class TSqliteBackend : public TADOConnection::TBackend {
 
 class TOdbcBackend : public TADOConnection::TBackend {
  public:
-  TOdbcBackend(const TDatabaseTarget& target, int timeout) : connection_(target.Target, timeout, target.Secrets) {}
-  std::shared_ptr<TDataSnapshot> Fetch(const std::string& sql) override { return connection_.Fetch(sql); }
+  TOdbcBackend(const TDatabaseTarget& target, int timeout) : connection_(Connect(target, timeout)) {}
+  std::shared_ptr<TDataSnapshot> Fetch(const std::string& sql) override { return connection_->Fetch(sql); }
 
  private:
-  TOdbcConnection connection_;
+  // A driver's message seldom says which server it could not reach: the failure names it.
+  static std::unique_ptr<TOdbcConnection> Connect(const TDatabaseTarget& target, int timeout) {
+    try {
+      return std::make_unique<TOdbcConnection>(target.Target, timeout, target.Secrets);
+    } catch (const EDatabaseError& e) {
+      const std::string place = target.Place.empty() ? std::string("the database") : target.Place;
+      throw EDatabaseError(WithoutSecrets(Format("Cannot connect to %s: %s", place, e.Message()), target.Secrets));
+    }
+  }
+
+  std::unique_ptr<TOdbcConnection> connection_;
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 //
 // `Connected` read from component text connects once loading is finished (Loaded), with
 // the connection string the component has by then; a failure raises from Loaded. Queries
-// that open on a closed connection connect it first. Closing the connection leaves open
+// that open on a closed connection connect it first. A connect that fails names what it
+// could not reach: the database file, or the server or data source of an ODBC string. Closing the connection leaves open
 // queries as they are: their rows are their own (a worker thread may still walk them).
 //
 // LoginPrompt is kept and stored, but no login dialog exists here: the connection string

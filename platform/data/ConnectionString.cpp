@@ -160,6 +160,31 @@ TDatabaseTarget MapToOdbc(const std::vector<TConnectionItem>& items, const TKeyR
   return t;
 }
 
+// The server, data source or driver a connection string names, for the message of a
+// connect that fails. Items inside Extended Properties count as well.
+std::string OdbcPlace(const std::vector<TConnectionItem>& items, bool sqlServer) {
+  if (sqlServer) {
+    const std::string server = ConnectionValue(items, {"Data Source", "Server", "Address", "Addr", "Network Address"});
+    return server.empty() ? std::string() : "server " + server;
+  }
+  std::vector<TConnectionItem> all = items;
+  for (const TConnectionItem& item : items) {
+    if (!SameText(item.Keyword, "Extended Properties")) continue;
+    try {
+      for (TConnectionItem& inner : ParseConnectionString(item.Value)) all.push_back(std::move(inner));
+    } catch (const EDatabaseError&) {
+      // Unreadable: the driver will say so.
+    }
+  }
+  if (std::string dsn = ConnectionValue(all, {"Data Source", "DSN"}); !dsn.empty()) return "data source " + dsn;
+  if (std::string server = ConnectionValue(all, {"Server", "Servername", "Host"}); !server.empty()) {
+    const std::string port = ConnectionValue(all, {"Port"});
+    return "server " + server + (port.empty() ? std::string() : ", port " + port);
+  }
+  const std::string driver = ConnectionValue(all, {"Driver"});
+  return driver.empty() ? std::string() : "the ODBC driver " + driver;
+}
+
 }  // namespace
 
 std::vector<TConnectionItem> ParseConnectionString(std::string_view text) {
@@ -269,10 +294,17 @@ TDatabaseTarget MapConnectionString(std::string_view connectionString, std::stri
     // Without a version FreeTDS falls back to TDS 5.0 after a timeout, which waits without
     // limit and sends the password in the clear; SQL Server speaks TDS 7.
     if (ConnectionValue(items, {"TDS_Version"}).empty()) all.insert(all.begin(), {"TDS_Version", "7.4"});
-    return MapToOdbc(all, kSqlServerKeys, driver.empty() ? std::string("FreeTDS") : driver,
-                     driver.empty() || SameText(driver, "FreeTDS") ? TBraceRule::FreeTds : TBraceRule::Odbc);
+    TDatabaseTarget t =
+        MapToOdbc(all, kSqlServerKeys, driver.empty() ? std::string("FreeTDS") : driver,
+                  driver.empty() || SameText(driver, "FreeTDS") ? TBraceRule::FreeTds : TBraceRule::Odbc);
+    t.Place = OdbcPlace(items, true);
+    return t;
   }
-  if (SameText(p, "MSDASQL") || SameText(p, "MSDASQL.1")) return MapToOdbc(items, kOdbcKeys, {}, TBraceRule::Odbc);
+  if (SameText(p, "MSDASQL") || SameText(p, "MSDASQL.1")) {
+    TDatabaseTarget t = MapToOdbc(items, kOdbcKeys, {}, TBraceRule::Odbc);
+    t.Place = OdbcPlace(items, false);
+    return t;
+  }
   if (p.empty() || SameText(p, "SQLite")) {
     TDatabaseTarget t;
     t.Kind = TDatabaseKind::Sqlite;

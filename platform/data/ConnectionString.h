@@ -48,6 +48,9 @@ struct TDatabaseTarget {
   std::string Target;  // the ODBC connection string, or the SQLite database file
   // The password in every form a driver might repeat it; removed from every message.
   std::vector<std::string> Secrets;
+  // What a failed connect names (ODBC): "server db1,1433", "server db1, port 5432", "data
+  // source sales" or "the ODBC driver X"; empty when the string names none of them.
+  std::string Place;
 };
 
 // Maps an ADO connection string to the ODBC connection string of its provider (or the

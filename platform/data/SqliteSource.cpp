@@ -196,6 +196,9 @@ TSqliteDatabase::TSqliteDatabase(const std::string& database) {
   std::string path = SystemToUtf8(database);
   // One thread at a time uses a connection: SQLite's own lock on every call is not needed.
   int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // SQLite opens any file and reads it at the first statement: reading the schema now makes
+  // a file that is not a database fail here, where the file is named.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);

@@ -31,7 +31,8 @@ struct sqlite3;
 // open one for a single statement. Used by one thread at a time.
 class TSqliteDatabase {
  public:
-  // Raises EDatabaseError "Cannot open database <path>: <reason>".
+  // Raises EDatabaseError "Cannot open database <path>: <reason>", also when the file is
+  // there but is no database.
   explicit TSqliteDatabase(const std::string& database);
   ~TSqliteDatabase();
   TSqliteDatabase(const TSqliteDatabase&) = delete;

@@ -288,10 +288,13 @@ void TControl::UpdatePeer() {
   QPalette pal = peer_->palette();
   TColor rgb = ColorToRGB(color_);
   pal.setColor(QPalette::Window, QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
-  TColor fg = ColorToRGB(font_->Color());
-  pal.setColor(QPalette::WindowText, QColor(GetRValue(fg), GetGValue(fg), GetBValue(fg)));
-  pal.setColor(QPalette::ButtonText, QColor(GetRValue(fg), GetGValue(fg), GetBValue(fg)));
-  pal.setColor(QPalette::Text, QColor(GetRValue(fg), GetGValue(fg), GetBValue(fg)));
+  // The font's colour is the text of an enabled control only: a disabled one keeps the
+  // style's disabled colours, so that it looks disabled.
+  const TColor fg = ColorToRGB(font_->Color());
+  const QColor text(GetRValue(fg), GetGValue(fg), GetBValue(fg));
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      pal.setColor(group, role, text);
   peer_->setPalette(pal);
   if (parent_) peer_->setVisible(visible_);
 }

@@ -47,6 +47,16 @@ std::vector<TFileFilter> ParseFileFilter(const std::string& filter) {
   return out;
 }
 
+std::string SaveExtensionFor(const std::vector<TFileFilter>& filters, int filterIndex, const std::string& defaultExt) {
+  if (filterIndex < 1 || filterIndex > static_cast<int>(filters.size())) return defaultExt;
+  const std::vector<std::string>& masks = filters[static_cast<std::size_t>(filterIndex - 1)].Masks;
+  if (masks.empty()) return defaultExt;
+  const std::string& mask = masks.front();
+  if (mask.size() < 3 || mask.compare(0, 2, "*.") != 0) return defaultExt;
+  const std::string extension = mask.substr(2);
+  return extension.find_first_of("*?[") == std::string::npos ? extension : defaultExt;
+}
+
 TFileDialogRunner& FileDialogRunner() {
   if (!Runner()) Runner() = std::make_unique<TQtFileDialogRunner>();
   return *Runner();
@@ -64,8 +74,9 @@ bool TQtFileDialogRunner::Run(TFileDialogRequest& r) {
                                                                                   : QFileDialog::AnyFile);
   if (r.Save && !r.Options.Contains(TOpenOption::ofOverwritePrompt))
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const std::vector<TFileFilter> parsed = ParseFileFilter(r.Filter);
   QStringList filters;
-  for (const TFileFilter& f : ParseFileFilter(r.Filter)) {
+  for (const TFileFilter& f : parsed) {
     QStringList masks;
     for (const std::string& m : f.Masks) masks << ToQString(m);
     // Qt takes the masks from the last parentheses of an entry.
@@ -75,7 +86,20 @@ bool TQtFileDialogRunner::Run(TFileDialogRequest& r) {
     dialog.setNameFilters(filters);
     if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[r.FilterIndex - 1]);
   }
-  if (!r.DefaultExt.empty()) dialog.setDefaultSuffix(ToQString(r.DefaultExt));
+  if (r.Save) {
+    // A name typed without an extension takes that of the type chosen in the dialog, and
+    // follows the choice while the dialog is open.
+    const auto suffixOf = [&parsed, defaultExt = r.DefaultExt](int index) {
+      return ToQString(SaveExtensionFor(parsed, index, defaultExt));
+    };
+    const bool chosen = r.FilterIndex >= 1 && r.FilterIndex <= filters.size();
+    dialog.setDefaultSuffix(suffixOf(chosen ? r.FilterIndex : 1));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters, suffixOf](const QString& f) {
+      dialog.setDefaultSuffix(suffixOf(static_cast<int>(filters.indexOf(f)) + 1));
+    });
+  } else if (!r.DefaultExt.empty()) {
+    dialog.setDefaultSuffix(ToQString(r.DefaultExt));
+  }
   if (!r.FileName.empty()) dialog.selectFile(ToQString(r.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   r.FileName = FromQString(dialog.selectedFiles().first());

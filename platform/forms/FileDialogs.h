@@ -30,6 +30,10 @@ struct TFileFilter {
 };
 // The entries of a filter text; a description without a pattern is left out.
 std::vector<TFileFilter> ParseFileFilter(const std::string& filter);
+// The extension a save dialog gives a name typed without one: that of the filter chosen
+// (1-based) when its first mask names one ("*.vxp": "vxp"), else defaultExt ("*.*", "*",
+// a mask with wildcards after the dot, no such filter). A name with an extension keeps it.
+std::string SaveExtensionFor(const std::vector<TFileFilter>& filters, int filterIndex, const std::string& defaultExt);
 
 struct TFileDialogRequest {
   bool Save = false;

@@ -73,7 +73,6 @@ TMainWindowFixture::TMainWindowFixture() {
     if (WhileBoxIsUp) WhileBoxIsUp(text);
     return IDOK;
   });
-  WriteFileBytes(dir_.File("tovrin"), PlainExecutable());
   std::filesystem::create_directories(dir_.Path() / "config");
   configHome_ = std::make_unique<TEnvironmentScope>("XDG_CONFIG_HOME", dir_.File("config"));
 }
@@ -85,8 +84,9 @@ TMainWindowFixture::~TMainWindowFixture() {
   SetMessageBoxHook(previousHook_);
 }
 
-TForm1& TMainWindowFixture::Open(const std::optional<std::string>& connection) {
+TForm1& TMainWindowFixture::Open(const std::optional<std::string>& connection, const std::string& executable) {
   form_.reset();
+  WriteFileBytes(dir_.File("tovrin"), executable);
   connection_.reset();
   connection_ = std::make_unique<TEnvironmentScope>("VX_CONNECTION", connection);
   TApplication::Instance().SetExeName(dir_.File("tovrin"));

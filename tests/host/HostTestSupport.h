@@ -11,6 +11,7 @@
 
 #include "host/Unit1.h"
 #include "platform/forms/Dialogs.h"
+#include "tests/host/PackageWriter.h"
 #include "tests/TestSupport.h"
 
 namespace printer_test {
@@ -45,8 +46,9 @@ class TMainWindowFixture {
   TMainWindowFixture();
   ~TMainWindowFixture();
 
-  // A new main window; the one made before is freed first.
-  TForm1& Open(const std::optional<std::string>& connection);
+  // A new main window, made from the executable's bytes (by default without a package);
+  // the one made before is freed first.
+  TForm1& Open(const std::optional<std::string>& connection, const std::string& executable = PlainExecutable());
   TForm1& Form() { return *form_; }
   void Close() { form_.reset(); }
   // A folder of the test's own.

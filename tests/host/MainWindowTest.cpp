@@ -25,6 +25,7 @@
 #include "platform/classes/Messages.h"
 #include "tests/engine/StyledText.h"
 #include "tests/host/FilterCases.h"
+#include "tests/host/PackageWriter.h"
 #include "tests/output/PrinterTestSupport.h"
 
 namespace {
@@ -88,24 +89,32 @@ TEST_F(MainWindow, TheConnectionAndTheQueryOfItsDefinition) {
   EXPECT_EQ(query->RecordCount(), 80);
 }
 
+// Each failure names what failed (the file, the server), at the start and again when the
+// preview button's query cannot connect, and never shows the password.
 TEST_F(MainWindow, AFailedConnectIsShownAndTheWindowOpensAnyway) {
   struct Case {
     const char* Name;
     std::string Connection;
-    const char* Shows;
+    std::string Shows;
   };
   const std::string password = QuoteConnectionValue(kMarker);
+  const std::string missing = fixture.Dir().File("missing.db"), letter = fixture.Dir().File("letter.db");
+  WriteFileBytes(letter, "Dear reader, this file is a letter and no database at all, though it is long enough.\n");
+  const std::string sqlServerPort = std::to_string(ClosedPort()), postgresPort = std::to_string(ClosedPort());
   const Case cases[] = {
-      {"a missing SQLite file", "Provider=SQLite;Data Source=" + fixture.Dir().File("missing.db"), "open"},
+      {"a missing SQLite file", "Provider=SQLite;Data Source=" + missing, "Cannot open database " + missing},
+      {"a file that is no database", "Provider=SQLite;Data Source=" + letter,
+       "Cannot open database " + letter + ": file is not a database"},
       {"SQL Server on a closed port",
        "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=report;Password=" + password +
-           ";Initial Catalog=dept;Data Source=127.0.0.1," + std::to_string(ClosedPort()),
-       "Unable to connect"},
+           ";Initial Catalog=dept;Data Source=127.0.0.1," + sqlServerPort,
+       "Cannot connect to server 127.0.0.1," + sqlServerPort + ": "},
       {"PostgreSQL on a closed port",
-       "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(ClosedPort()) +
+       "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + postgresPort +
            ";Initial Catalog=dept;User ID=report;Password=" + password,
-       ""},
-      {"a connection string that does not parse", "Provider=SQLite;Password=\"" + std::string(kMarker), ""},
+       "Cannot connect to server 127.0.0.1, port " + postgresPort + ": "},
+      {"a connection string that does not parse", "Provider=SQLite;Password=\"" + std::string(kMarker),
+       "Invalid connection string at position"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -117,9 +126,10 @@ TEST_F(MainWindow, AFailedConnectIsShownAndTheWindowOpensAnyway) {
     EXPECT_FALSE(form.ADOQuery1()->IsLoading()) << "the query finished its loading all the same";
     EXPECT_EQ(form.PageControl1()->ActivePageIndex(), 0) << "FormCreate ran";
 
-    // The query fails when the button opens it, and says so.
+    // The query fails when the button opens it, and says so in the same words.
     fixture.PressPreview();
     ASSERT_EQ(fixture.Boxes.size(), 3u);
+    EXPECT_NE(fixture.Boxes[2].find(c.Shows), std::string::npos) << fixture.Boxes[2];
     EXPECT_FALSE(form.ADOQuery1()->Active());
 
     std::vector<std::string> texts;
@@ -140,12 +150,18 @@ TEST_F(MainWindow, ASettingFileOthersMayReadIsRefusedByItsName) {
   EXPECT_NE(fixture.Boxes[0].find(file), std::string::npos) << fixture.Boxes[0];
   EXPECT_EQ(fixture.Boxes[0].find("Marker"), std::string::npos) << fixture.Boxes[0];
   EXPECT_EQ(form.ADOConnection1()->ConnectionString(), "") << "nothing of it was taken";
+  // The preview button's query names the setting file too.
   fixture.PressPreview();
   ASSERT_EQ(fixture.Boxes.size(), 3u);
-  EXPECT_EQ(fixture.Boxes[2], "Missing Connection or ConnectionString.");
+  EXPECT_EQ(fixture.Boxes[2], fixture.Boxes[0]);
+  EXPECT_FALSE(form.ADOQuery1()->Active());
 
-  // Made the user's own alone, it is taken.
+  // Made the user's own alone, it is taken: by the next press, and by the next start.
   ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  fixture.PressPreview();
+  ASSERT_TRUE(fixture.FinishReportRun());
+  EXPECT_EQ(fixture.Boxes.size(), 4u) << fixture.Boxes.back();
+  EXPECT_TRUE(form.ADOQuery1()->Active());
   fixture.Boxes.clear();
   TForm1& again = fixture.Open(std::nullopt);
   EXPECT_TRUE(fixture.Boxes.empty()) << fixture.Boxes.front();
@@ -247,6 +263,62 @@ TEST_F(MainWindow, APressRendersTheQueriedRowsIntoAPreviewWindowAndTheButtonCome
   ASSERT_TRUE(fixture.FinishReportRun());
   ASSERT_EQ(PreviewWindowsOf(form).size(), 2u);
   EXPECT_EQ(PageTexts(*PreviewWindowsOf(form)[1]->Printer()), (std::vector<std::string>{"108", "許可審查課"}));
+}
+
+// The members are read into the filter panel and the report whatever their roots are
+// called (the component takes the root's name), and the package works as one with the
+// usual names does: the typed filter narrows the query and the member's bands print.
+TEST_F(MainWindow, APackageWorksWhateverItsMembersRootsAreCalled) {
+  const auto panel = [](const std::string& root) {
+    return "object " + root + ": TPanel\r\n"
+           "  object EditN1: TEditN\r\n    FieldName = 'DEPT_NO'\r\n    Op = ONLikeMid\r\n  end\r\n"
+           "end\r\n";
+  };
+  const auto report = [](const std::string& root) {
+    return "object " + root + ": TLumbrel\r\n"
+           "  object TitleBand1: TVXBand\r\n    Height = 40\r\n    BandType = rbTitle\r\n"
+           "    object TitleLabel1: TVXLabel\r\n      Width = 300\r\n      Height = 17\r\n"
+           "      Caption = 'DEPARTMENT LIST'\r\n    end\r\n"
+           "  end\r\n"
+           "end\r\n";
+  };
+  std::vector<std::string> usualPages;
+  for (const auto& [panelRoot, reportRoot] : {std::pair{"Panel1", "Lumbrel1"}, std::pair{"FilterPanel", "MyReport"}}) {
+    SCOPED_TRACE(panelRoot);
+    TForm1& form = fixture.Open(DemoDatabaseConnection(),
+                                BuildPackagedFile(PlainExecutable(), {TextMember("Panel1", panel(panelRoot)),
+                                                                      TextMember("Lumbrel1", report(reportRoot))}));
+    ASSERT_TRUE(form.Panel1() && form.Lumbrel1()) << "the window lost its panel or its report";
+    EXPECT_EQ(form.Panel1()->Name(), panelRoot);
+    EXPECT_EQ(form.Lumbrel1()->Name(), reportRoot);
+    auto* edit = dynamic_cast<TEditN*>(form.Panel1()->FindComponent("EditN1"));
+    ASSERT_TRUE(edit);
+    edit->SetText("12");
+    fixture.Boxes.clear();
+    fixture.PressPreview();
+    ASSERT_EQ(fixture.Boxes.size(), 1u) << fixture.Boxes.back();
+    EXPECT_NE(fixture.Boxes[0].find("and DEPT_NO like '%12%'"), std::string::npos) << fixture.Boxes[0];
+    ASSERT_TRUE(fixture.FinishReportRun());
+    const std::vector<TFormpreview*> windows = PreviewWindowsOf(form);
+    ASSERT_EQ(windows.size(), 1u);
+    const std::vector<std::string> pages = PageTexts(*windows[0]->Printer());
+    // The member's title, then the number and name of each row the filter left.
+    std::vector<std::string> expected{"DEPARTMENT LIST"};
+    TADOQuery* query = form.ADOQuery1();
+    for (query->First(); !query->Eof(); query->Next()) {
+      EXPECT_NE(query->FieldByName("DEPT_NO")->AsString().find("12"), std::string::npos);
+      expected.push_back(query->FieldByName("DEPT_NO")->AsString());
+      // An empty name prints nothing.
+      if (const std::string name = query->FieldByName("DEPT_NAM")->AsString(); !name.empty())
+        expected.push_back(SystemToUtf8(name));
+    }
+    EXPECT_GT(expected.size(), 1u);
+    EXPECT_EQ(pages, expected);
+    if (usualPages.empty())
+      usualPages = pages;
+    else
+      EXPECT_EQ(pages, usualPages);
+  }
 }
 
 TEST_F(MainWindow, ClosingDuringTheRenderCancelsItAndClosesAfterTheClick) {

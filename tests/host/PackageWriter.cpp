@@ -1,5 +1,8 @@
 #include "PackageWriter.h"
 
+#include <algorithm>
+
+#include "host/package/Packager.h"
 #include "platform/rtl/ZStream.h"
 
 std::string PlainExecutable() {
@@ -20,13 +23,10 @@ std::string BuildPackagedFile(const std::string& exe, const std::vector<TPackage
   for (const TPackageEntry& e : entries) {
     std::string offset = std::to_string(file.size());
     file += e.Data;
-    index += e.Name + "|" + e.OffsetText.value_or(offset) + "|" + e.SizeText.value_or(std::to_string(e.Data.size())) +
-             "\r\n";
+    index += PackageIndexLine(e.Name, e.OffsetText.value_or(offset), e.SizeText.value_or(std::to_string(e.Data.size())));
   }
   file += index;
-  std::string trailer(84, '\xEE');  // never read: their content is not fixed
-  std::int32_t length = lengthField.value_or(static_cast<std::int32_t>(index.size()));
-  auto u = static_cast<std::uint32_t>(length);
-  for (int i = 0; i < 4; ++i) trailer += static_cast<char>((u >> (8 * i)) & 0xFF);
+  std::string trailer = PackageTrailer(lengthField.value_or(static_cast<std::int32_t>(index.size())));
+  std::fill_n(trailer.begin(), 84, '\xEE');  // never read: their content is not fixed
   return file + trailer;
 }

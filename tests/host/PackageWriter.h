@@ -1,7 +1,8 @@
 #pragma once
-// Builds an executable file with a report package appended, as the packaging step does:
-// the members' zlib streams after the executable's bytes, then the index text, then the
-// 88-byte trailer whose last four bytes give the index length.
+// Builds an executable file with a report package appended, as the packager does
+// (host/package/Packager.h): the members' zlib streams after the executable's bytes, then
+// the index text, then the 88-byte trailer whose last four bytes give the index length. A
+// test may put other texts into index lines and another index length into the trailer.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -423,16 +423,37 @@ TEST_F(PreviewWindow, OpeningASavedReportShowsItOrChangesNothing) {
   damaged.replace(128 + 8, 40, std::string(40, 'x'));  // page 1's metafile header
   WriteFileBytes(fixture.Dir().File("damaged.vxp"), damaged);
   WriteFileBytes(fixture.Dir().File("letter.vxp"), std::string(300, 'L'));
+  // Four pages cut after the first: its header still lists four.
+  TVXPrinter four;
+  MakeDocument(four, 4);
+  four.StoreSavedReport(fixture.Dir().File("four.vxp"));
+  const std::string whole = ReadFileBytes(fixture.Dir().File("four.vxp"));
+  WriteFileBytes(fixture.Dir().File("cut.vxp"), whole.substr(0, whole.size() / 3));
 
-  const std::pair<const char*, std::string> unchanged[] = {
-      {"cancelled", ""},
-      {"missing", fixture.Dir().File("missing.vxp")},
-      {"a damaged page", fixture.Dir().File("damaged.vxp")},
-      {"not a saved report", fixture.Dir().File("letter.vxp")},
+  struct Refused {
+    const char* Name;
+    std::string Answer;
+    std::string Says;  // what the error says; empty: no error
   };
-  for (const auto& [name, answer] : unchanged) {
+  const Refused unchanged[] = {
+      {"cancelled", "", ""},
+      {"missing", fixture.Dir().File("missing.vxp"), fixture.Dir().File("missing.vxp")},
+      {"a damaged page", fixture.Dir().File("damaged.vxp"),
+       fixture.Dir().File("damaged.vxp") + " is damaged: page 1 of 2 cannot be read"},
+      {"not a saved report", fixture.Dir().File("letter.vxp"),
+       fixture.Dir().File("letter.vxp") + " is not a saved report"},
+      {"cut short", fixture.Dir().File("cut.vxp"),
+       fixture.Dir().File("cut.vxp") + " is damaged: page 2 of 4 cannot be read"},
+  };
+  for (const auto& [name, answer, says] : unchanged) {
+    errors.clear();
     dialogs->Answer = answer;
     Click(w->Button9);
+    if (says.empty())
+      EXPECT_TRUE(errors.empty()) << name;
+    else
+      EXPECT_TRUE(errors.size() == 1 && errors[0].find(says) != std::string::npos)
+          << name << ": " << (errors.empty() ? "no error" : errors[0]);
     EXPECT_EQ(printer.Status(), TVXPrinterStatus::Finished) << name;
     EXPECT_EQ(printer.PageCount(), 4) << name;
     EXPECT_NE(printer.FetchPage(4), nullptr) << name << ": the pages are still there";
@@ -440,7 +461,6 @@ TEST_F(PreviewWindow, OpeningASavedReportShowsItOrChangesNothing) {
     EXPECT_EQ(w->SpinEdit1->Value(), 4) << name;
     EXPECT_EQ(Total(*w), TotalOf(4)) << name;
   }
-  EXPECT_EQ(errors.size(), 3u) << "each file that would not open was reported";
 
   // From page 1 of the run to page 1 of the file.
   Click(w->Button1);

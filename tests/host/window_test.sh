@@ -3,13 +3,16 @@
 # database as scripts/run starts it, with a private CUPS PDF queue as the default printer:
 #  - plain: presses 預覽 with the mouse, answers the box that shows the query, and in the
 #    host's preview window pages with 下頁, 末頁, 首頁, zooms by clicks on the page and
-#    整頁顯示, saves .csv (read back by Python's csv: the rows in order), .htm and .vxp
-#    through the real save dialog, prints (the PDF has the preview's page count), then
-#    changes a name in the database, opens the .vxp in a new preview and prints it: the
-#    old name is printed;
-#  - packaged with a filter panel (部門代號, 部門名稱) and a report member (a title band):
-#    the preview shows the title and the rows, a typed filter narrows the rows the CSV
-#    holds.
+#    整頁顯示 (首頁 looks disabled on page 1, 下頁 does not), saves .csv (read back by
+#    Python's csv: the rows in order), .htm and .vxp through the real save dialog, and
+#    .htm and .vxp again by choosing the type and typing a name without an extension,
+#    prints (the PDF has the preview's page count), then
+#    changes a name in the database, opens a cut copy of the .vxp in a new preview
+#    (refused with a message box, the page shown stays), then the .vxp, and prints it: the
+#    old name is printed, on all its pages;
+#  - packaged by the packager (vxpackage) with the README's example, a filter panel
+#    (部門代號, 部門名稱) and a report member (a title band): the preview shows the title
+#    and the rows, a typed filter narrows the rows the CSV holds.
 # Each closes the main window, which must end the program cleanly. Screenshots are left
 # in $VX_SCREENSHOT_DIR (default: the build's screenshots folder) for a person to look at.
 set -euo pipefail
@@ -18,7 +21,8 @@ source "$(dirname "$0")/../support/program_log.sh"
 cups_test_name=host_window
 source "$(dirname "$0")/../platform/printing/cups_server.sh"
 tovrin=$1
-fixtures=$2
+vxpackage=$2
+demo=$3  # the example package texts beside the demo database's script
 shots=${VX_SCREENSHOT_DIR:-$(dirname "$tovrin")/../screenshots}
 mkdir -p "$shots"
 work=$(mktemp -d)
@@ -91,19 +95,48 @@ preview_button() { # main window, left, width
   xdotool mousemove --window "$1" $(($2 + $3 / 2)) 20 click 1
 }
 
-# The save dialog (the real one) answered with a full file name.
-save_as() { # main window, file
-  preview_button "$1" 348 50
+# A real file dialog opened by a preview button and answered with a file name; given a
+# letter, the file type whose name begins with it is chosen first (Tab from the name to the
+# type box, the letter, and back).
+answer_file_dialog() { # main window, button left, button width, dialog title, file, [type letter]
+  preview_button "$1" "$2" "$3"
   local dialog
-  dialog=$(window_named "Save As")
+  dialog=$(window_named "$4")
   xdotool windowactivate --sync "$dialog"
   sleep 0.3
+  if [ -n "${6:-}" ]; then
+    xdotool key Tab
+    xdotool type "$6"
+    xdotool key shift+Tab
+  fi
   xdotool key ctrl+a
-  xdotool type --delay 20 "$2"
+  xdotool type --delay 20 "$5"
   xdotool key Return
-  gone "Save As"
+  gone "$4"
+}
+
+# The save dialog answered with a full file name.
+save_as() { # main window, file
+  answer_file_dialog "$1" 348 50 "Save As" "$2"
   for _ in $(seq 100); do [ -s "$2" ] && break; sleep 0.1; done
   [ -s "$2" ] || fail "nothing saved to $2"
+}
+
+# The save dialog answered by choosing a file type and typing a name without an extension:
+# the file gets the chosen type's extension, and is written as that type.
+save_as_type() { # main window, file name without extension, extension of the type to choose
+  answer_file_dialog "$1" 348 50 "Save As" "$2" "${3:0:1}"
+  for _ in $(seq 100); do [ -s "$2.$3" ] && break; sleep 0.1; done
+  [ -s "$2.$3" ] || fail "choosing $3 and typing $(basename "$2") saved no $(basename "$2").$3 ($(ls "$work"))"
+  [ -e "$2.csv" ] && fail "choosing $3 and typing $(basename "$2") wrote a CSV file"
+  return 0
+}
+
+# The darkest grey of a preview button's caption (0 black, 1 white).
+caption_darkest() { # main window, left, width
+  sleep 0.3
+  import -window "$1" "$work/buttons.png"
+  convert "$work/buttons.png" -crop "$(($3 - 10))x15+$(($2 + 5))+13" -colorspace gray -format '%[fx:minima]' info:
 }
 
 # The pages in the host's preview window: paging with its buttons, zoom by clicks on the
@@ -129,13 +162,25 @@ PY
   save_as "$main" "$work/$name.htm"
   grep -q "<TABLE" "$work/$name.htm" || fail "the .htm holds no table"
   save_as "$main" "$work/$name.vxp"
-  [ "$4" = paged ] && print_and_reopen "$main" "$name"
+  if [ "$4" = paged ]; then
+    save_as_type "$main" "$work/chosehtm" htm
+    grep -q "<TABLE" "$work/chosehtm.htm" || fail "chosehtm.htm holds no table"
+    save_as_type "$main" "$work/chosevxp" vxp
+    [ "$(head -c 4 "$work/chosevxp.vxp" | od -An -tx1 | tr -d ' ')" = 03005e01 ] ||
+      fail "chosevxp.vxp is not a saved report"
+    print_and_reopen "$main" "$name"
+  fi
   return 0
 }
 
 # 下頁, 末頁, 首頁, zoom by clicks on the page and 整頁顯示 on a report of several pages.
 page_through() { # main window, program name, picture of page 1
-  local main=$1 name=$2 first=$3 next last back zoomed fitted
+  local main=$1 name=$2 first=$3 next last back zoomed fitted disabled enabled
+  # On page 1 首頁 is disabled and 下頁 is not, and each looks it.
+  disabled=$(caption_darkest "$main" 152 50)
+  enabled=$(caption_darkest "$main" 250 50)
+  awk -v d="$disabled" -v e="$enabled" 'BEGIN { exit !(d > 0.45 && e < 0.25) }' ||
+    fail "首頁 (disabled) and 下頁 (enabled) look alike: $disabled and $enabled"
   preview_button "$main" 250 50  # 下頁
   next=$(picture "$main")
   shoot "preview-page-2-$name"
@@ -213,15 +258,18 @@ PY
   xdotool windowactivate --sync "$box" key Return
   gone "$name"
   sleep 1
-  preview_button "$main" 594 55  # 開啟
-  local dialog
-  dialog=$(window_named "Open")
-  xdotool windowactivate --sync "$dialog"
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$work/$name.vxp"
-  xdotool key Return
-  gone "Open"
+  # The saved report cut to a third: refused with a message, and the pages shown stay.
+  local size before
+  size=$(stat -c %s "$work/$name.vxp")
+  head -c $((size / 3)) "$work/$name.vxp" >"$work/cut.vxp"
+  before=$(picture "$main")
+  answer_file_dialog "$main" 594 55 "Open" "$work/cut.vxp"  # 開啟
+  box=$(window_named "$name")
+  shoot "preview-refused-cut-saved-report-$name"
+  xdotool windowactivate --sync "$box" key Return
+  gone "$name"
+  [ "$(picture "$main")" = "$before" ] || fail "the cut saved report changed what the preview shows"
+  answer_file_dialog "$main" 594 55 "Open" "$work/$name.vxp"
   shoot "preview-opened-saved-report-$name"
   touch "$work/print-marker"
   sleep 0.5
@@ -280,7 +328,8 @@ PY
 
 run "$work/plain" "" "$(dept_numbers "")" paged
 
-python3 "$(dirname "$0")/make_package.py" "$tovrin" "$work/packaged" "Panel1=$fixtures/host/Panel1.txt" \
-  "Lumbrel1=$fixtures/host/Lumbrel1.txt"
+# Packaged by the packager, as the README shows it.
+"$vxpackage" --panel "$demo/filter-panel.txt" --report "$demo/dept-report.txt" "$tovrin" "$work/packaged" ||
+  fail "the packager failed"
 run "$work/packaged" "12" "$(dept_numbers "and DEPT_NO like '%12%'and DEPT_NAM like '%%'")" single
 echo "screenshots in $shots"

@@ -196,25 +196,53 @@ TEST_F(StoredPages, ACancelStopsAfterTheCurrentPageAndTheNextPrintPrintsEverythi
   EXPECT_EQ(SheetMarkers(fake.Driver()), Each({1, 2, 3, 4, 5}));
 }
 
-TEST_F(StoredPages, APageThatCannotBeFetchedIsLeftOutOfThePrint) {
+// A stored page that cannot be read is an error wherever it is asked for, never an empty
+// page: the preview says so, and a print is aborted rather than submitted short.
+TEST_F(StoredPages, APageThatCannotBeReadIsAnErrorAndNothingIsPrinted) {
   TVXPrinter writer;
   MakeDocument(writer, 5);
-  const std::string file = dir.File("damaged.vxp");
-  writer.StoreSavedReport(file);
-  std::string bytes = ReadFileBytes(file);
+  const std::string good = dir.File("good.vxp");
+  writer.StoreSavedReport(good);
+  const std::string bytes = ReadFileBytes(good);
   const auto starts = RecordStarts(bytes);
   ASSERT_EQ(starts.size(), 5u);
+  std::string brokenLink = bytes, noMetafile = bytes;
   // Page 3's forward link points back into its own record.
-  for (int i = 0; i < 4; ++i) bytes[starts[2] + 4 + i] = static_cast<char>(((starts[2] + 4) >> (8 * i)) & 0xFF);
-  WriteFileBytes(file, bytes);
+  for (int i = 0; i < 4; ++i) brokenLink[starts[2] + 4 + i] = static_cast<char>(((starts[2] + 4) >> (8 * i)) & 0xFF);
+  noMetafile.replace(starts[2] + 8, 40, std::string(40, 'x'));
+  for (const auto& [name, damaged] : {std::pair{"a broken link", brokenLink}, std::pair{"no metafile", noMetafile}}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.File("damaged.vxp");
+    WriteFileBytes(file, damaged);
+    TVXPrinter p;
+    p.LoadSavedReport(file);
+    ASSERT_EQ(p.PageCount(), 5);
+    EXPECT_NE(p.FetchPage(2), nullptr);
+    try {
+      p.FetchPage(3);
+      ADD_FAILURE() << "page 3 was fetched";
+    } catch (const EVXError& e) {
+      EXPECT_EQ(e.Message().rfind("Page 3 cannot be read (", 0), 0u) << e.Message();
+    }
+    TVXPreview preview(nullptr);
+    preview.AttachPrinter(&p);
+    EXPECT_THROW(preview.SetPageNumber(3), EVXError);
 
-  TVXPrinter p;
-  p.LoadSavedReport(file);
-  ASSERT_EQ(p.PageCount(), 5);
-  EXPECT_EQ(p.FetchPage(3), nullptr);
-  p.PrintStoredPages();
-  EXPECT_EQ(SheetMarkers(fake.Driver()), Each({1, 2, 4, 5}));
-  EXPECT_EQ(std::count(fake.Driver().log.begin(), fake.Driver().log.end(), "newpage"), 3);
+    fake.Driver().log.clear();
+    fake.Driver().sheets.clear();
+    try {
+      p.PrintStoredPages();
+      ADD_FAILURE() << "printed";
+    } catch (const EVXError& e) {
+      EXPECT_NE(e.Message().find("Page 3 cannot be read"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("nothing was printed"), std::string::npos) << e.Message();
+    }
+    ASSERT_FALSE(fake.Driver().log.empty());
+    EXPECT_EQ(fake.Driver().log.back(), "abort");
+    EXPECT_EQ(std::count(fake.Driver().log.begin(), fake.Driver().log.end(), "end"), 0) << "no job was submitted";
+    EXPECT_FALSE(p.OwnPrinter().Printing());
+    preview.AttachPrinter(nullptr);
+  }
 }
 
 TEST_F(StoredPages, ASavedReportOpensWithTheSamePagesAndSavesAgainByteForByte) {

@@ -16,45 +16,52 @@ TEST(ConnectionString, AdoStringsMapToOdbcStrings) {
     TDatabaseKind Kind;
     const char* Target;
     const char* Password;  // what must be among the secrets; null when none
+    const char* Place;     // what a failed connect names
   } cases[] = {
       {"SqlServerAsTheMainWindowHasIt",
        "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Initial Catalog=deptdb;Data Source=db1,1433;"
        "Password=\"p;w}d\"",
        "SQLOLEDB.1", TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;UID=sa;Database=deptdb;Server=db1,1433;PWD={p;w}d};",
-       "p;w}d"},
+       "p;w}d", "server db1,1433"},
       {"SqlServerFromTheProviderProperty", "Data Source=db1\\SALES;User ID=sa;Password=secret", "SQLOLEDB",
-       TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;Server=db1\\SALES;UID=sa;PWD=secret;", "secret"},
+       TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;Server=db1\\SALES;UID=sa;PWD=secret;", "secret",
+       "server db1\\SALES"},
       {"StringProviderWinsOverTheProperty", "Provider=MSDASQL;DSN=Reports", "SQLOLEDB.1", TDatabaseKind::Odbc,
-       "DSN=Reports", nullptr},
+       "DSN=Reports", nullptr, "data source Reports"},
       {"SingleQuotesDoubledInside", "Provider=SQLOLEDB;Server=s;PWD='it''s'", "", TDatabaseKind::Odbc,
-       "Driver={FreeTDS};TDS_Version=7.4;Server=s;PWD=it's;", "it's"},
+       "Driver={FreeTDS};TDS_Version=7.4;Server=s;PWD=it's;", "it's", "server s"},
       // FreeTDS reads braces to the first "};" and undoubles nothing; other drivers double "}".
       {"BracedValueKeepsItsSemicolon", "Provider=SQLOLEDB;Server=s;Password={a;b}}c}", "", TDatabaseKind::Odbc,
-       "Driver={FreeTDS};TDS_Version=7.4;Server=s;PWD={a;b}c};", "a;b}c"},
+       "Driver={FreeTDS};TDS_Version=7.4;Server=s;PWD={a;b}c};", "a;b}c", "server s"},
       {"SpacesAroundAreNotPartOfTheValue", "  Provider = SQLOLEDB ; User ID = sa ; Password = \" pw \" ", "",
-       TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;UID=sa;PWD={ pw };", " pw "},
+       TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;UID=sa;PWD={ pw };", " pw ", ""},
       {"TheLastOfTwoNamesForOneItemWins", "Provider=SQLOLEDB;Data Source=a;Server=b;Initial Catalog=x", "",
-       TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;Server=b;Database=x;", nullptr},
+       TDatabaseKind::Odbc, "Driver={FreeTDS};TDS_Version=7.4;Server=b;Database=x;", nullptr, "server b"},
       {"AnotherDriverForSqlServer", "Provider=SQLOLEDB;Driver=TDS 8;Server=s", "", TDatabaseKind::Odbc,
-       "Driver={TDS 8};TDS_Version=7.4;Server=s", nullptr},
+       "Driver={TDS 8};TDS_Version=7.4;Server=s", nullptr, "server s"},
       {"UnknownItemsGoToTheDriver", "Provider=SQLOLEDB;Server=s;TDS_Version=7.4;Port=1500", "", TDatabaseKind::Odbc,
-       "Driver={FreeTDS};Server=s;TDS_Version=7.4;Port=1500;", nullptr},
+       "Driver={FreeTDS};Server=s;TDS_Version=7.4;Port=1500;", nullptr, "server s"},
       {"OdbcDsn", "Provider=MSDASQL.1;Data Source=Reports;User ID=u;Password=x", "", TDatabaseKind::Odbc,
-       "DSN=Reports;UID=u;PWD=x", "x"},
+       "DSN=Reports;UID=u;PWD=x", "x", "data source Reports"},
       {"OdbcDriverString", "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Initial Catalog=vx",
-       "", TDatabaseKind::Odbc, "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=vx", nullptr},
+       "", TDatabaseKind::Odbc, "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=vx", nullptr,
+       "server 127.0.0.1, port 5432"},
       {"OdbcExtendedPropertiesAsTheyStand",
        "Provider=MSDASQL;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=h;PWD={x;y}\";User ID=u", "",
-       TDatabaseKind::Odbc, "DRIVER={PostgreSQL Unicode};SERVER=h;PWD={x;y};UID=u", "x;y"},
+       TDatabaseKind::Odbc, "DRIVER={PostgreSQL Unicode};SERVER=h;PWD={x;y};UID=u", "x;y", "server h"},
+      {"OdbcDriverAlone", "Provider=MSDASQL;Driver=SQLite3", "", TDatabaseKind::Odbc, "Driver={SQLite3}", nullptr,
+       "the ODBC driver SQLite3"},
       {"SqliteFile", "Provider=SQLite;Data Source='/tmp/a;b.db'", "SQLOLEDB.1", TDatabaseKind::Sqlite, "/tmp/a;b.db",
-       nullptr},
-      {"SqliteWhenNoProviderIsNamed", "Data Source=/tmp/demo.db", "", TDatabaseKind::Sqlite, "/tmp/demo.db", nullptr},
+       nullptr, ""},
+      {"SqliteWhenNoProviderIsNamed", "Data Source=/tmp/demo.db", "", TDatabaseKind::Sqlite, "/tmp/demo.db", nullptr,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TDatabaseTarget t = MapConnectionString(c.Ado, c.Provider);
     EXPECT_EQ(t.Kind, c.Kind);
     EXPECT_EQ(t.Target, c.Target);
+    EXPECT_EQ(t.Place, c.Place);
     if (c.Password) {
       EXPECT_NE(std::find(t.Secrets.begin(), t.Secrets.end(), c.Password), t.Secrets.end());
       // Whatever form the driver repeats, it is removed from a message.

@@ -296,6 +296,27 @@ TEST_F(CommonControls, FileFiltersAreParsedIntoDescriptionsAndMasks) {
   for (const Row& r : rows) EXPECT_EQ(ParseFileFilter(r.filter), r.entries) << r.name;
 }
 
+// What a save dialog adds to a name typed without an extension, by the type chosen.
+TEST_F(CommonControls, ASaveDialogGivesANameWithoutExtensionThatOfTheChosenType) {
+  const std::vector<TFileFilter> filters =
+      ParseFileFilter("csv|*.csv|htm|*.htm|vxp|*.vxp|All files|*.*|Texts|*.txt;*.asc|Any|*|Pages|*.p?");
+  struct Row {
+    const char* name;
+    int index;
+    const char* extension;
+  };
+  const Row rows[] = {
+      {"the first type", 1, "csv"},
+      {"the saved-report type", 3, "vxp"},
+      {"all files: the default", 4, "VXP"},
+      {"the first of several masks", 5, "txt"},
+      {"no dot: the default", 6, "VXP"},
+      {"a wildcard: the default", 7, "VXP"},
+      {"no such type: the default", 9, "VXP"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(SaveExtensionFor(filters, r.index, "VXP"), r.extension) << r.name;
+}
+
 TEST_F(CommonControls, DialogsAskTheRunnerAndTakeTheChoiceAndItsFolder) {
   auto runner = std::make_unique<TAnsweringRunner>();
   TAnsweringRunner& answers = *runner;
