@@ -55,6 +55,7 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
 TBitmap::TBitmap(QImage image, TPixelFormat format) : format_(format) { SetImage(std::move(image)); }
 
 void TBitmap::SetImage(QImage image) {
+  colorTable_.clear();
   image_ = image.format() == QImage::Format_RGB32 ? std::move(image) : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -85,7 +86,10 @@ void TBitmap::LoadFromStream(TStream& stream) {
   info.insert(info.end(), table.begin(), table.end());
 
   TDibFormat f = ParseDibInfo(info.data(), info.size());
-  std::uint64_t bitsSize = std::uint64_t(f.Stride) * f.Height;
+  // Run-length encoded rows take what the header says they take, else the rest of the file.
+  std::uint64_t bitsSize = !f.RunLength() ? std::uint64_t(f.Stride) * f.Height
+                           : f.SizeImage ? f.SizeImage
+                                         : std::uint64_t(std::max<std::int64_t>(0, stream.Size() - stream.Position()));
   if (bitsSize > kMaxImageFileBytes) Invalid();
   std::uint64_t at = 14 + info.size();
   // The gap and the rows are read as they arrive: a header claiming more than the stream
@@ -100,6 +104,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (!ReadGrowing(stream, bits, bitsSize)) Invalid();
   image_ = DibToImage(info.data(), info.size(), bits.data(), bits.size());
   format_ = FormatOfBits(f.BitCount);
+  colorTable_ = f.BitCount <= 8 ? DibColorTable(info.data(), info.size()) : std::vector<QRgb>{};
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {
@@ -115,7 +120,7 @@ void TBitmap::SaveToStream(TStream& stream) const {
   stream.WriteBuffer(dib.Bits.data(), static_cast<std::int64_t>(dib.Bits.size()));
 }
 
-TDib TBitmap::Dib() const { return ImageToDib(image_, BitsOfFormat(format_)); }
+TDib TBitmap::Dib() const { return ImageToDib(image_, BitsOfFormat(format_), colorTable_); }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;

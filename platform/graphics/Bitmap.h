@@ -30,7 +30,12 @@ class TBitmap : public TGraphic {
   // Top-down pixels (RGB32).
   const QImage& Image() const { return image_; }
   QImage& Image() { return image_; }
+  // A new picture: its colours are no longer those of a colour table.
   void SetImage(QImage image);
+  // The colour table a bitmap of 8 bits or fewer came with (empty for others): its device-
+  // independent form keeps these colours, so a two-colour bitmap of red and blue stays red
+  // and blue rather than black and white.
+  const std::vector<QRgb>& ColorTable() const { return colorTable_; }
 
   // A BMP file at the stream's position; EInvalidGraphic "Bitmap image is not valid".
   void LoadFromStream(TStream& stream) override;
@@ -43,6 +48,7 @@ class TBitmap : public TGraphic {
  private:
   QImage image_;
   TPixelFormat format_ = TPixelFormat::pf24bit;
+  std::vector<QRgb> colorTable_;
 };
 
 // A PNG or JPEG image: the file's bytes as they came, and their pixels.
