@@ -45,7 +45,30 @@ int BitsOfFormat(TPixelFormat f) {
   }
 }
 
+// The largest pixel Qt's readers decode into: 64 bits (16-bit channels of a PNG).
+constexpr std::uint64_t kMaxReaderBytesPerPixel = 8;
+// Qt's allocation limit (in MiB) that lets every image within kMaxDibPixels be decoded:
+// its default of 128 MB would refuse an A4 page scanned at 600 dpi in colour.
+constexpr int kReaderAllocationLimitMiB =
+    static_cast<int>((kMaxDibPixels * kMaxReaderBytesPerPixel + (1u << 20) - 1) >> 20);
+
 }  // namespace
+
+QImage ReadBoundedImage(QImageReader& reader) {
+  reader.setAllocationLimit(kReaderAllocationLimitMiB);
+  const QSize size = reader.size();
+  if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
+  QImage img = reader.read();
+  if (img.isNull() || std::uint64_t(img.width()) * std::uint64_t(img.height()) > kMaxDibPixels) Invalid();
+  if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB32);
+  // Transparent parts show the white of the paper.
+  QImage flat(img.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  QPainter p(&flat);
+  p.drawImage(0, 0, img);
+  p.end();
+  return flat;
+}
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
     : image_(std::max(0, width), std::max(0, height), QImage::Format_RGB32), format_(format) {
@@ -142,21 +165,7 @@ void TCompressedImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, kind_ == TKind::Png ? "png" : "jpeg");
-  QSize size = reader.size();
-  if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
-  QImage img = reader.read();
-  if (img.isNull()) Invalid();
-  if (img.hasAlphaChannel()) {
-    // Transparent parts show the white of the paper.
-    QImage flat(img.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter p(&flat);
-    p.drawImage(0, 0, img);
-    p.end();
-    image_ = std::move(flat);
-  } else {
-    image_ = img.convertToFormat(QImage::Format_RGB32);
-  }
+  image_ = ReadBoundedImage(reader);
   bytes_ = std::move(bytes);
 }
 

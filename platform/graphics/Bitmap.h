@@ -10,6 +10,8 @@
 #include "platform/graphics/Device.h"
 #include "platform/graphics/Graphic.h"
 
+class QImageReader;
+
 enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 // No bitmap or image file the system reads may be larger than this.
@@ -50,6 +52,11 @@ class TBitmap : public TGraphic {
   TPixelFormat format_ = TPixelFormat::pf24bit;
   std::vector<QRgb> colorTable_;
 };
+
+// The image a Qt reader reads, bounded as every bitmap is (kMaxDibPixels, whatever Qt's own
+// allocation limit would say) and flattened onto white where it is transparent; raises
+// EInvalidGraphic "Bitmap image is not valid" for anything larger or unreadable.
+QImage ReadBoundedImage(QImageReader& reader);
 
 // A PNG or JPEG image: the file's bytes as they came, and their pixels.
 class TCompressedImage : public TGraphic {

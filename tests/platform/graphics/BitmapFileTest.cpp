@@ -10,13 +10,13 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Dib.h"
-#include "platform/graphics/Metafile.h"
-#include "platform/graphics/MetafileCanvas.h"
-#include "platform/graphics/MetafilePlayer.h"
-#include "platform/graphics/PainterDevice.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "tests/platform/graphics/PictureTesting.h"
 
 namespace {
+
+using graphics_test::RecordedAndPlayed;
 
 void Put16(std::string& s, std::uint16_t v) {
   s += char(v & 0xFF);
@@ -56,21 +56,6 @@ std::string BmpFile(int width, int height, int bitCount, std::uint32_t compressi
 }
 
 const QRgb kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255);
-
-// The bitmap recorded onto a page as a report draws it, played back onto an image.
-QImage RecordedAndPlayed(const TBitmap& bitmap, int scale) {
-  const int w = bitmap.Width() * scale, h = bitmap.Height() * scale;
-  TMetafile page;
-  page.SetWidth(w);
-  page.SetHeight(h);
-  {
-    TMetafileCanvas canvas(page, 96);
-    canvas.StretchDraw(Rect(0, 0, w, h), bitmap);
-  }
-  TImageDevice device(w, h, 96);
-  PlayMetafile(page, device, Rect(0, 0, w, h));
-  return device.TakeImage();
-}
 
 TEST(BitmapFile, RunLengthRowsAndColourTablesKeepTheirColours) {
   struct Row {
@@ -123,7 +108,7 @@ TEST(BitmapFile, RunLengthRowsAndColourTablesKeepTheirColours) {
       ADD_FAILURE() << r.name << ": " << bitmap.Width() << " by " << bitmap.Height();
       continue;
     }
-    const QImage played = RecordedAndPlayed(bitmap, 4);
+    const QImage played = RecordedAndPlayed(bitmap, 16, 4 * height);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(bitmap.Image().pixel(x, y) & 0xFFFFFF, r.pixels[y][x] & 0xFFFFFF) << r.name << " " << x << "," << y;
