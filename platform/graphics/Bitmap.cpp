@@ -145,9 +145,23 @@ void TBitmap::SaveToStream(TStream& stream) const {
 
 TDib TBitmap::Dib() const { return ImageToDib(image_, BitsOfFormat(format_), colorTable_); }
 
+TDib TBitmap::Dib(const TRect& dest) const {
+  return ImageToDib(ImageForDestination(image_, dest), BitsOfFormat(format_), colorTable_);
+}
+
+namespace {
+
+// Draws a device-independent bitmap whole into rect.
+void DrawDib(TCanvas& canvas, const TRect& rect, const TDib& dib) {
+  const TDibFormat f = ParseDibInfo(dib.Info.data(), dib.Info.size());
+  canvas.StretchDIBits(rect, Rect(0, 0, f.Width, f.Height), dib, SRCCOPY);
+}
+
+}  // namespace
+
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;
-  canvas.StretchDIBits(rect, Rect(0, 0, Width(), Height()), Dib(), SRCCOPY);
+  DrawDib(canvas, rect, Dib(rect));
 }
 
 void TCompressedImage::LoadFromStream(TStream& stream) {
@@ -175,5 +189,5 @@ void TCompressedImage::SaveToStream(TStream& stream) const {
 
 void TCompressedImage::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;
-  canvas.StretchDIBits(rect, Rect(0, 0, Width(), Height()), ImageToDib(image_, 24), SRCCOPY);
+  DrawDib(canvas, rect, ImageToDib(ImageForDestination(image_, rect), 24));
 }

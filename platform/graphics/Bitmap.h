@@ -44,6 +44,9 @@ class TBitmap : public TGraphic {
   void SaveToStream(TStream& stream) const override;
   // The device-independent form in the bitmap's own colour depth (1, 8, 24 or 32 bits).
   TDib Dib() const;
+  // The same form for a drawing into dest (device units): no more pixels than dest has
+  // (ImageForDestination), so what is recorded or printed is what the drawing needs.
+  TDib Dib(const TRect& dest) const;
   void Draw(TCanvas& canvas, const TRect& rect) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
 

@@ -1,6 +1,7 @@
 #include "Dib.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -229,6 +230,13 @@ QImage DibToImage(const std::uint8_t* info, std::size_t infoSize, const std::uin
     }
   }
   return img;
+}
+
+QImage ImageForDestination(const QImage& image, const TRect& dest) {
+  const int width = std::clamp(std::abs(dest.Width()), 1, std::max(1, image.width()));
+  const int height = std::clamp(std::abs(dest.Height()), 1, std::max(1, image.height()));
+  if (image.isNull() || (width == image.width() && height == image.height())) return image;
+  return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 std::vector<QRgb> DibColorTable(const std::uint8_t* info, std::size_t infoSize) {

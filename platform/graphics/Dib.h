@@ -47,6 +47,11 @@ QImage DibToImage(const std::uint8_t* info, std::size_t infoSize, const std::uin
 inline QImage DibToImage(const TDib& dib) {
   return DibToImage(dib.Info.data(), dib.Info.size(), dib.Bits.data(), dib.Bits.size());
 }
+// The pixels a drawing into dest (device units) needs: an image with more pixels than dest
+// on an axis is scaled down to dest's size on that axis, smoothly (each pixel the average of
+// those it stands for); an image drawn at its own size or larger comes back as it is. A
+// photograph drawn a few centimetres wide thus costs what is drawn, not its megapixels.
+QImage ImageForDestination(const QImage& image, const TRect& dest);
 // The colour table of an info block (ParseDibInfo's checks apply).
 std::vector<QRgb> DibColorTable(const std::uint8_t* info, std::size_t infoSize);
 // A bitmap of an image at 1, 8, 24 or 32 bits per pixel (bottom-up rows, BI_RGB). A 1- or
