@@ -52,10 +52,31 @@ constexpr std::uint64_t kMaxReaderBytesPerPixel = 8;
 constexpr int kReaderAllocationLimitMiB =
     static_cast<int>((kMaxDibPixels * kMaxReaderBytesPerPixel + (1u << 20) - 1) >> 20);
 
+// The image of an icon file that it shows: the directory's 32 by 32 entry, else its largest
+// (a width or height of 0 stands for 256). An icon needs one entry at least.
+int IconImageShown(const std::vector<std::uint8_t>& file) {
+  if (file.size() < 6 || U16(file.data()) != 0 || U16(file.data() + 2) != 1) Invalid();
+  const std::size_t count = U16(file.data() + 4);
+  if (count == 0 || file.size() < 6 + 16 * count) Invalid();
+  int shown = 0;
+  std::uint32_t shownPixels = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* e = file.data() + 6 + 16 * i;
+    const std::uint32_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+    if (w == 32 && h == 32) return static_cast<int>(i);
+    if (w * h > shownPixels) {
+      shown = static_cast<int>(i);
+      shownPixels = w * h;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 QImage ReadBoundedImage(QImageReader& reader) {
-  reader.setAllocationLimit(kReaderAllocationLimitMiB);
+  // Qt's limit is one for the process; every reader of ours sets it before it reads.
+  QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
   const QSize size = reader.size();
   if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
   QImage img = reader.read();
@@ -178,7 +199,8 @@ void TCompressedImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, kind_ == TKind::Png ? "png" : "jpeg");
+  QImageReader reader(&buffer, kind_ == TKind::Png ? "png" : kind_ == TKind::Jpeg ? "jpeg" : "ico");
+  if (kind_ == TKind::Icon && !reader.jumpToImage(IconImageShown(bytes))) Invalid();
   image_ = ReadBoundedImage(reader);
   bytes_ = std::move(bytes);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Bitmaps: a picture of pixels kept with the pixel format it came in (so a monochrome
 // bitmap stays one), read from and written to the BMP file format, and drawn as a
-// device-independent bitmap; and the compressed images (PNG, JPEG) a picture may hold.
+// device-independent bitmap; and the image files Qt reads that a picture may hold (PNG, JPEG
+// and icons).
 #include <QImage>
 #include <cstdint>
 #include <string>
@@ -61,10 +62,12 @@ class TBitmap : public TGraphic {
 // EInvalidGraphic "Bitmap image is not valid" for anything larger or unreadable.
 QImage ReadBoundedImage(QImageReader& reader);
 
-// A PNG or JPEG image: the file's bytes as they came, and their pixels.
+// A PNG or JPEG image, or an icon (an ICO file): the file's bytes as they came, and their
+// pixels. Of an icon's images it shows the 32 by 32 one (the platform's size for icons) when
+// there is one, else the largest.
 class TCompressedImage : public TGraphic {
  public:
-  enum class TKind { Png, Jpeg };
+  enum class TKind { Png, Jpeg, Icon };
   explicit TCompressedImage(TKind kind) : kind_(kind) {}
   TKind Kind() const { return kind_; }
   int Width() const override { return image_.width(); }

@@ -254,6 +254,36 @@ TEST(Image, DesignViewStretchedCentredOrAtZoomedPixelSize) {
   EXPECT_LT(dark, 40) << "dashed";
 }
 
+// A report text holding an icon or a placeable Windows metafile loads, writes it back as it
+// came and prints it.
+TEST(Image, IconsAndWindowsMetafilesLoadStreamBackAndPrint) {
+  RegisterClass(TVXImage::StaticClass());
+  for (const std::string& bytes : {GreenIconBytes(), GreenWindowsMetafileBytes()}) {
+    TPicture picture;
+    picture.LoadFromBlob(bytes);
+    TLumbrel report(nullptr);
+    report.SetName("Lumbrel1");
+    auto* image = new TVXImage(&report);
+    image->SetName("VXImage1");
+    image->SetParent(&report);
+    image->SetPicture(picture);
+    const std::string text = WriteComponentText(report);
+
+    TRecordedPage page(96);
+    ReadInto(page.Report(), text);
+    auto* back = dynamic_cast<TVXImage*>(page.Report().FindComponent("VXImage1"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Picture().Data(), picture.Data()) << "written back as it came";
+    back->SetStretch(true);
+    back->Size().ChangeUnits(TVXUnit::Native);
+    back->Size().SetWidth(254);
+    back->Size().SetHeight(254);
+    PrintOnce(*back, 0, 0);
+    page.Finish();
+    EXPECT_TRUE(IsGreen(page.Pixel(10, 10)) && IsGreen(page.Pixel(85, 85))) << text.substr(0, 200);
+  }
+}
+
 TEST(Image, StreamsItsPictureAndSettings) {
   RegisterClass(TVXImage::StaticClass());
   TLumbrel report(nullptr);
