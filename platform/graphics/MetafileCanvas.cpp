@@ -449,6 +449,8 @@ void TEmfRecorder::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
   Impl::Put(p + 52, options & ~(ETO_NO_RECT | ETO_PDY));
   Impl::PutRect(p + 56, rect ? *rect : TRect{});
   Impl::Put(p + 72, static_cast<std::uint32_t>(kTextRecordFixed + stringBytes));
+  // An empty text has neither characters nor spacing to copy (and may have no array at all).
+  if (n == 0) return;
   std::memcpy(p + kTextRecordFixed, text.data(), n * 2);
   std::memcpy(p + kTextRecordFixed + stringBytes, dx, n * 4);
 }

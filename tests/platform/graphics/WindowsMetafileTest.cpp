@@ -14,6 +14,7 @@
 #include "platform/graphics/PainterDevice.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Streams.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -258,6 +259,19 @@ TEST(WindowsMetafile, DamagedRecordsAreSkippedAndADamagedFrameRefused) {
       ADD_FAILURE() << r.name << ": no error";
     } catch (const EInvalidGraphic& e) {
       EXPECT_EQ(e.Message(), kInvalidMetafile) << r.name;
+    }
+  }
+}
+
+// Metafiles the fuzz target found faults with: each loads and plays.
+TEST(WindowsMetafile, FilesTheFuzzerFoundLoadAndPlay) {
+  for (const char* file : {"text-of-no-characters.wmf"}) {
+    try {
+      const TMetafile mf = Loaded(ReadFileBytes(FixturePath(std::string("wmf/") + file)));
+      TImageDevice device(64, 64, 96);
+      PlayMetafile(mf, device, Rect(0, 0, 64, 64));
+    } catch (const Exception& e) {
+      ADD_FAILURE() << file << ": " << e.Message();
     }
   }
 }
