@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cstring>
+#include <mutex>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Dib.h"
@@ -75,8 +76,10 @@ int IconImageShown(const std::vector<std::uint8_t>& file) {
 }  // namespace
 
 QImage ReadBoundedImage(QImageReader& reader) {
-  // Qt's limit is one for the process; every reader of ours sets it before it reads.
-  QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
+  // Qt's limit is one plain number for the process: it is set once, before the first image
+  // of ours is read on whichever thread, and only read after.
+  static std::once_flag limitSet;
+  std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kReaderAllocationLimitMiB); });
   const QSize size = reader.size();
   if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
   QImage img = reader.read();
