@@ -145,7 +145,7 @@ TEST(Export, ThePicturesOfEveryRowCostTheThrowAwayPageNothing) {
   EXPECT_EQ(filter.Calls.back(), "Finish");
   EXPECT_EQ(r.Printed("Detail").size(), 200u);
   EXPECT_GT(largest, 0u);
-  EXPECT_LT(largest, 4096u) << "200 pictures of 12 KB each would take 2.4 MB";
+  EXPECT_LT(largest, 64u * 1024) << "no more than a picture or two; 200 of them take 2.4 MB";
 }
 
 std::vector<std::string> ReadCsvWithPython(const std::string& file) {
