@@ -48,7 +48,7 @@ void DrawAtNaturalSize(TCanvas& canvas, const TVXPrinter& printer, const TRect& 
 
 void PrintBitmapDIB(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
-  const TDib dib = bitmap.Dib();
+  const TDib dib = bitmap.Dib(rect);
   const TDibFormat format = ParseDibInfo(dib.Info.data(), dib.Info.size());
   if (!bitmap.Monochrome()) canvas.SetStretchBltMode(COLORONCOLOR);
   canvas.StretchDIBits(rect, Rect(0, 0, format.Width, format.Height), dib, SRCCOPY);

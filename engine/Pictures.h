@@ -19,7 +19,8 @@
 #include "platform/graphics/Picture.h"
 
 // Draws the bitmap stretched into rect through its device-independent form in its own
-// colour format; a bitmap that is not monochrome is stretched COLORONCOLOR (a monochrome
+// colour format, with no more pixels than rect has on the canvas's device (a photograph drawn
+// small is scaled down before it is recorded or printed); a bitmap that is not monochrome is stretched COLORONCOLOR (a monochrome
 // one keeps the canvas's stretch mode). An empty bitmap draws nothing.
 void PrintBitmapDIB(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap);
 

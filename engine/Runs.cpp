@@ -190,8 +190,10 @@ void TCustomLumbrel::ExportWith(TVXExportFilter& filter) {
       Report.Run().DrawOutput = true;
     }
   } detach{*this};
-  // Not wired: the throw-away object fires nothing and serves no request.
-  RunInForeground(std::make_unique<TVXPrinter>(), [](TVXPrinter&) {});
+  // Not wired: the throw-away object fires nothing and serves no request. Pictures draw in
+  // export runs too; its page keeps none of them, so the run's memory stays flat whatever it
+  // draws, and abandoning the page at the end has nothing to store that could fail.
+  RunInForeground(std::make_unique<TVXPrinter>(), [](TVXPrinter& p) { p.SetDiscardDrawing(true); });
 }
 
 void TCustomLumbrel::RunInForeground(std::unique_ptr<TVXPrinter> printer,

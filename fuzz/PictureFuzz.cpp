@@ -1,8 +1,8 @@
 // A picture's "Data" as a window definition or a database blob carries it (a class name,
-// then a bitmap, a metafile, a PNG or a JPEG): reading it must end with a picture or an
-// EInvalidGraphic, and drawing what was read onto an image must end, never a crash, a hang
-// or a huge allocation. The same bytes are also read as a picture file and as a blob field
-// (which may begin with the graphic field's header).
+// then a bitmap, an enhanced or a placeable Windows metafile, a PNG, a JPEG or an icon):
+// reading it must end with a picture or an EInvalidGraphic, and drawing what was read onto
+// an image must end, never a crash, a hang or a huge allocation. The same bytes are also read
+// as a picture file and as a blob field (which may begin with the graphic field's header).
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>

@@ -158,6 +158,11 @@ class TVXPrinter : public TPersistent {
   void ChoosePrinter(int index);
   // For the next document.
   void UseCompression(bool compress) { pageList_.SetCompressed(compress); }
+  // For the object of a run that throws its pages away (an export run): recorded-drawing
+  // pages then keep nothing drawn on them (TRecording::Discard), so a run that draws a
+  // picture for every row costs no memory for them; text is measured as on a kept page.
+  void SetDiscardDrawing(bool discard) { discardDrawing_ = discard; }
+  bool DiscardsDrawing() const { return discardDrawing_; }
 
   // ---- messages and notifications
   // Posts WM_VXPAGESAVAILABLE / WM_VXPROGRESS to the client window, when there is one.
@@ -292,6 +297,7 @@ class TVXPrinter : public TPersistent {
   int lastPage_ = 0;
   bool printersInstalled_ = false;
   bool printStoredPages_ = false;
+  bool discardDrawing_ = false;
   std::string title_;
 
   // The run that fills this object, from StartDocument to the very end of FinishDocument or

@@ -147,7 +147,8 @@ void TVXPrinter::StartMetafilePage() {
   auto page = std::make_unique<TMetafile>();
   page->SetWidth(DeviceWidth(OrientedPaperWidth()));
   page->SetHeight(DeviceHeight(OrientedPaperLength()));
-  metafileCanvas_ = std::make_unique<TMetafileCanvas>(*page, ScreenPixelsPerInch());
+  metafileCanvas_ = std::make_unique<TMetafileCanvas>(
+      *page, ScreenPixelsPerInch(), discardDrawing_ ? TRecording::Discard : TRecording::Keep);
   openPage_ = std::move(page);
   pageCanvas_ = metafileCanvas_.get();
   SetFactors(ScreenPixelsPerInch(), ScreenPixelsPerInch());

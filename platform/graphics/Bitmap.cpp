@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cstring>
+#include <mutex>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Dib.h"
@@ -45,7 +46,53 @@ int BitsOfFormat(TPixelFormat f) {
   }
 }
 
+// The largest pixel Qt's readers decode into: 64 bits (16-bit channels of a PNG).
+constexpr std::uint64_t kMaxReaderBytesPerPixel = 8;
+// Qt's allocation limit (in MiB) that lets every image within kMaxDibPixels be decoded:
+// its default of 128 MB would refuse an A4 page scanned at 600 dpi in colour.
+constexpr int kReaderAllocationLimitMiB =
+    static_cast<int>((kMaxDibPixels * kMaxReaderBytesPerPixel + (1u << 20) - 1) >> 20);
+
+// The image of an icon file that it shows: the directory's 32 by 32 entry, else its largest
+// (a width or height of 0 stands for 256). An icon needs one entry at least.
+int IconImageShown(const std::vector<std::uint8_t>& file) {
+  if (file.size() < 6 || U16(file.data()) != 0 || U16(file.data() + 2) != 1) Invalid();
+  const std::size_t count = U16(file.data() + 4);
+  if (count == 0 || file.size() < 6 + 16 * count) Invalid();
+  int shown = 0;
+  std::uint32_t shownPixels = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* e = file.data() + 6 + 16 * i;
+    const std::uint32_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+    if (w == 32 && h == 32) return static_cast<int>(i);
+    if (w * h > shownPixels) {
+      shown = static_cast<int>(i);
+      shownPixels = w * h;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
+
+QImage ReadBoundedImage(QImageReader& reader) {
+  // Qt's limit is one plain number for the process: it is set once, before the first image
+  // of ours is read on whichever thread, and only read after.
+  static std::once_flag limitSet;
+  std::call_once(limitSet, [] { QImageReader::setAllocationLimit(kReaderAllocationLimitMiB); });
+  const QSize size = reader.size();
+  if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
+  QImage img = reader.read();
+  if (img.isNull() || std::uint64_t(img.width()) * std::uint64_t(img.height()) > kMaxDibPixels) Invalid();
+  if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB32);
+  // Transparent parts show the white of the paper.
+  QImage flat(img.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  QPainter p(&flat);
+  p.drawImage(0, 0, img);
+  p.end();
+  return flat;
+}
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format)
     : image_(std::max(0, width), std::max(0, height), QImage::Format_RGB32), format_(format) {
@@ -55,6 +102,7 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format)
 TBitmap::TBitmap(QImage image, TPixelFormat format) : format_(format) { SetImage(std::move(image)); }
 
 void TBitmap::SetImage(QImage image) {
+  colorTable_.clear();
   image_ = image.format() == QImage::Format_RGB32 ? std::move(image) : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -85,7 +133,10 @@ void TBitmap::LoadFromStream(TStream& stream) {
   info.insert(info.end(), table.begin(), table.end());
 
   TDibFormat f = ParseDibInfo(info.data(), info.size());
-  std::uint64_t bitsSize = std::uint64_t(f.Stride) * f.Height;
+  // Run-length encoded rows take what the header says they take, else the rest of the file.
+  std::uint64_t bitsSize = !f.RunLength() ? std::uint64_t(f.Stride) * f.Height
+                           : f.SizeImage ? f.SizeImage
+                                         : std::uint64_t(std::max<std::int64_t>(0, stream.Size() - stream.Position()));
   if (bitsSize > kMaxImageFileBytes) Invalid();
   std::uint64_t at = 14 + info.size();
   // The gap and the rows are read as they arrive: a header claiming more than the stream
@@ -100,6 +151,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
   if (!ReadGrowing(stream, bits, bitsSize)) Invalid();
   image_ = DibToImage(info.data(), info.size(), bits.data(), bits.size());
   format_ = FormatOfBits(f.BitCount);
+  colorTable_ = f.BitCount <= 8 ? DibColorTable(info.data(), info.size()) : std::vector<QRgb>{};
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {
@@ -115,11 +167,25 @@ void TBitmap::SaveToStream(TStream& stream) const {
   stream.WriteBuffer(dib.Bits.data(), static_cast<std::int64_t>(dib.Bits.size()));
 }
 
-TDib TBitmap::Dib() const { return ImageToDib(image_, BitsOfFormat(format_)); }
+TDib TBitmap::Dib() const { return ImageToDib(image_, BitsOfFormat(format_), colorTable_); }
+
+TDib TBitmap::Dib(const TRect& dest) const {
+  return ImageToDib(ImageForDestination(image_, dest), BitsOfFormat(format_), colorTable_);
+}
+
+namespace {
+
+// Draws a device-independent bitmap whole into rect.
+void DrawDib(TCanvas& canvas, const TRect& rect, const TDib& dib) {
+  const TDibFormat f = ParseDibInfo(dib.Info.data(), dib.Info.size());
+  canvas.StretchDIBits(rect, Rect(0, 0, f.Width, f.Height), dib, SRCCOPY);
+}
+
+}  // namespace
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;
-  canvas.StretchDIBits(rect, Rect(0, 0, Width(), Height()), Dib(), SRCCOPY);
+  DrawDib(canvas, rect, Dib(rect));
 }
 
 void TCompressedImage::LoadFromStream(TStream& stream) {
@@ -136,22 +202,9 @@ void TCompressedImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
                                             static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, kind_ == TKind::Png ? "png" : "jpeg");
-  QSize size = reader.size();
-  if (!size.isValid() || std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxDibPixels) Invalid();
-  QImage img = reader.read();
-  if (img.isNull()) Invalid();
-  if (img.hasAlphaChannel()) {
-    // Transparent parts show the white of the paper.
-    QImage flat(img.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter p(&flat);
-    p.drawImage(0, 0, img);
-    p.end();
-    image_ = std::move(flat);
-  } else {
-    image_ = img.convertToFormat(QImage::Format_RGB32);
-  }
+  QImageReader reader(&buffer, kind_ == TKind::Png ? "png" : kind_ == TKind::Jpeg ? "jpeg" : "ico");
+  if (kind_ == TKind::Icon && !reader.jumpToImage(IconImageShown(bytes))) Invalid();
+  image_ = ReadBoundedImage(reader);
   bytes_ = std::move(bytes);
 }
 
@@ -161,5 +214,5 @@ void TCompressedImage::SaveToStream(TStream& stream) const {
 
 void TCompressedImage::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Empty()) return;
-  canvas.StretchDIBits(rect, Rect(0, 0, Width(), Height()), ImageToDib(image_, 24), SRCCOPY);
+  DrawDib(canvas, rect, ImageToDib(ImageForDestination(image_, rect), 24));
 }

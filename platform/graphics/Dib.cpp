@@ -1,5 +1,7 @@
 #include "Dib.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -25,9 +27,6 @@ void Put16(std::uint8_t* p, std::uint16_t v) {
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidBitmap); }
 
-constexpr std::uint32_t BI_RGB = 0;
-constexpr std::uint32_t BI_BITFIELDS = 3;
-
 // Extracts one channel through a bit-field mask, scaled to 8 bits.
 struct MaskChannel {
   int Shift = 0;
@@ -46,6 +45,54 @@ struct MaskChannel {
     return (c * 255 + max / 2) / max;
   }
 };
+
+// Decodes run-length encoded rows (bottom-up) into the image, top-down. Every code moves on
+// through the bytes, so the loop ends with them; runs are cut at their row's end, and codes
+// that would leave the bitmap end the decoding.
+void DecodeRunLength(const TDibFormat& f, const std::uint8_t* bits, std::size_t size,
+                     const std::vector<QRgb>& palette, QImage& img) {
+  const bool four = f.Compression == BI_RLE4;
+  auto color = [&](std::uint32_t index) -> QRgb { return index < palette.size() ? palette[index] : qRgb(0, 0, 0); };
+  img.fill(color(0));
+  std::int64_t x = 0, y = 0;  // y counts rows from the bottom
+  auto put = [&](std::uint32_t index) {
+    if (x < f.Width && y < f.Height) reinterpret_cast<QRgb*>(img.scanLine(int(f.Height - 1 - y)))[x] = color(index);
+    ++x;
+  };
+  std::size_t at = 0;
+  while (at + 2 <= size && y < f.Height) {
+    const std::uint8_t count = bits[at], value = bits[at + 1];
+    at += 2;
+    if (count > 0) {
+      const std::int64_t n = std::min<std::int64_t>(count, std::max<std::int64_t>(0, f.Width - x));
+      for (std::int64_t i = 0; i < n; ++i) put(four ? ((i & 1) ? value & 0xF : value >> 4) : value);
+      x += count - n;
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of the row
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of the bitmap
+        return;
+      case 2:  // move right and up
+        if (at + 2 > size) return;
+        x += bits[at];
+        y += bits[at + 1];
+        at += 2;
+        break;
+      default: {  // value pixels as they stand, padded to a 16-bit boundary
+        const std::size_t bytes = four ? (value + 1u) / 2 : value;
+        if (at + bytes > size) return;
+        for (unsigned i = 0; i < value; ++i)
+          put(four ? ((i & 1) ? bits[at + i / 2] & 0xF : bits[at + i / 2] >> 4) : bits[at + i]);
+        at += (bytes + 1) & ~std::size_t(1);
+        break;
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -68,6 +115,7 @@ TDibFormat ParseDibInfo(const std::uint8_t* info, std::size_t infoSize) {
     planes = U16(info + 12);
     f.BitCount = U16(info + 14);
     f.Compression = U32(info + 16);
+    f.SizeImage = U32(info + 20);
   }
   if (planes != 1 || width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
     Invalid();
@@ -78,8 +126,13 @@ TDibFormat ParseDibInfo(const std::uint8_t* info, std::size_t infoSize) {
   f.Height = static_cast<int>(height);
 
   switch (f.BitCount) {
-    case 1: case 4: case 8: case 24:
+    case 1: case 24:
       if (f.Compression != BI_RGB) Invalid();
+      break;
+    case 4: case 8:
+      if (f.Compression != BI_RGB && f.Compression != (f.BitCount == 8 ? BI_RLE8 : BI_RLE4)) Invalid();
+      // Run-length encoded rows always go bottom-up.
+      if (f.RunLength() && f.TopDown) Invalid();
       break;
     case 16: case 32:
       if (f.Compression != BI_RGB && f.Compression != BI_BITFIELDS) Invalid();
@@ -127,21 +180,20 @@ TDibFormat ParseDibInfo(const std::uint8_t* info, std::size_t infoSize) {
 QImage DibToImage(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
                   std::size_t bitsSize) {
   TDibFormat f = ParseDibInfo(info, infoSize);
-  std::uint64_t needed = std::uint64_t(f.Stride) * std::uint64_t(f.Height);
+  std::uint64_t needed = f.RunLength() ? 0 : std::uint64_t(f.Stride) * std::uint64_t(f.Height);
   if (!bits || needed > bitsSize) Invalid();
 
-  std::vector<QRgb> palette(f.ColorCount);
-  const std::uint8_t* table = info + (f.InfoSize - f.ColorCount * f.ColorEntrySize);
-  for (std::size_t i = 0; i < f.ColorCount; ++i) {
-    const std::uint8_t* e = table + i * f.ColorEntrySize;
-    palette[i] = qRgb(e[2], e[1], e[0]);
-  }
+  const std::vector<QRgb> palette = DibColorTable(info, infoSize);
   auto color = [&](std::uint32_t index) -> QRgb {
     return index < palette.size() ? palette[index] : qRgb(0, 0, 0);
   };
 
   QImage img(f.Width, f.Height, QImage::Format_RGB32);
   if (img.isNull()) Invalid();
+  if (f.RunLength()) {
+    DecodeRunLength(f, bits, bitsSize, palette, img);
+    return img;
+  }
   MaskChannel r(f.Masks[0]), g(f.Masks[1]), b(f.Masks[2]);
   for (int y = 0; y < f.Height; ++y) {
     const std::uint8_t* row = bits + std::size_t(f.TopDown ? y : f.Height - 1 - y) * f.Stride;
@@ -180,17 +232,40 @@ QImage DibToImage(const std::uint8_t* info, std::size_t infoSize, const std::uin
   return img;
 }
 
-TDib ImageToDib(const QImage& source, int bitCount) {
+QImage ImageForDestination(const QImage& image, const TRect& dest) {
+  const int width = std::clamp(std::abs(dest.Width()), 1, std::max(1, image.width()));
+  const int height = std::clamp(std::abs(dest.Height()), 1, std::max(1, image.height()));
+  if (image.isNull() || (width == image.width() && height == image.height())) return image;
+  return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+std::vector<QRgb> DibColorTable(const std::uint8_t* info, std::size_t infoSize) {
+  const TDibFormat f = ParseDibInfo(info, infoSize);
+  std::vector<QRgb> palette(f.ColorCount);
+  const std::uint8_t* table = info + (f.InfoSize - f.ColorCount * f.ColorEntrySize);
+  for (std::size_t i = 0; i < f.ColorCount; ++i) {
+    const std::uint8_t* e = table + i * f.ColorEntrySize;
+    palette[i] = qRgb(e[2], e[1], e[0]);
+  }
+  return palette;
+}
+
+TDib ImageToDib(const QImage& source, int bitCount, const std::vector<QRgb>& colorTable) {
   QImage img;
   std::vector<QRgb> table;
+  const std::size_t maxColors = bitCount == 1 ? 2 : 256;
+  const bool ownTable = !colorTable.empty() && colorTable.size() <= maxColors;
+  const QList<QRgb> given(colorTable.begin(), colorTable.end());
   switch (bitCount) {
     case 1:
-      img = source.convertToFormat(QImage::Format_Mono);
+      img = ownTable ? source.convertToFormat(QImage::Format_Mono, given, Qt::ThresholdDither)
+                     : source.convertToFormat(QImage::Format_Mono);
       for (QRgb c : img.colorTable()) table.push_back(c);
       table.resize(2, qRgb(255, 255, 255));
       break;
     case 8:
-      img = source.convertToFormat(QImage::Format_Indexed8);
+      img = ownTable ? source.convertToFormat(QImage::Format_Indexed8, given, Qt::ThresholdDither)
+                     : source.convertToFormat(QImage::Format_Indexed8);
       for (QRgb c : img.colorTable()) table.push_back(c);
       break;
     case 24:

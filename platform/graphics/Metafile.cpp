@@ -5,6 +5,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/EmfRecords.h"
 #include "platform/graphics/MetafilePlayer.h"
+#include "platform/graphics/WindowsMetafile.h"
 #include "platform/rtl/Streams.h"
 
 namespace {
@@ -61,19 +62,35 @@ void TMetafile::SetBytes(std::vector<std::uint8_t> bytes) {
   emf::CheckFraming(bytes.data(), bytes.size());
   header_ = h;
   bytes_ = std::move(bytes);
+  windowsBytes_.clear();
   width_ = h.Bounds[2] - h.Bounds[0] + 1;
   height_ = h.Bounds[3] - h.Bounds[1] + 1;
 }
 
+void TMetafile::SetWindowsBytes(std::vector<std::uint8_t> bytes) {
+  wmf::TEnhancedForm form = wmf::PlayIntoEnhanced(bytes);
+  SetBytes(std::move(form.Emf));
+  windowsBytes_ = std::move(bytes);
+  width_ = form.ScreenSize.cx;
+  height_ = form.ScreenSize.cy;
+}
+
 void TMetafile::Clear() {
   bytes_.clear();
+  windowsBytes_.clear();
   header_ = TEmfHeader{};
 }
 
 void TMetafile::LoadFromStream(TStream& stream) {
   std::uint8_t head[kEmfHeaderMinSize];
-  if (stream.Read(head, sizeof head) != static_cast<std::int64_t>(sizeof head))
-    throw EInvalidGraphic(kInvalidMetafile);
+  const std::int64_t start = stream.Position();
+  const std::int64_t got = stream.Read(head, sizeof head);
+  if (got >= 4 && wmf::IsPlaceable(head, static_cast<std::size_t>(got))) {
+    stream.SetPosition(start);
+    SetWindowsBytes(wmf::ReadPlaceable(stream));
+    return;
+  }
+  if (got != static_cast<std::int64_t>(sizeof head)) throw EInvalidGraphic(kInvalidMetafile);
   TEmfHeader h = ParseHeader(head, sizeof head);
   // The rest is read as it arrives: a header claiming more than the stream holds fails
   // without first allocating what it claims.
@@ -83,7 +100,8 @@ void TMetafile::LoadFromStream(TStream& stream) {
 }
 
 void TMetafile::SaveToStream(TStream& stream) const {
-  if (!bytes_.empty()) stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size()));
+  const std::vector<std::uint8_t>& own = Enhanced() ? bytes_ : windowsBytes_;
+  if (!own.empty()) stream.WriteBuffer(own.data(), static_cast<std::int64_t>(own.size()));
 }
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {

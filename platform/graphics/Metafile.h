@@ -2,7 +2,8 @@
 // The enhanced metafile (recorded drawing) as bytes: the public EMF format, beginning with
 // its header record, whose nBytes field is the length of the whole metafile. Loading reads
 // exactly that length from a stream and checks the header; anything else is an
-// EInvalidGraphic "Metafile is not valid".
+// EInvalidGraphic "Metafile is not valid". A metafile may also hold a placeable Windows
+// metafile (WindowsMetafile.h): it keeps its bytes as they came and draws what they play into.
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +47,8 @@ class TMetafile : public TGraphic {
   TMetafile(TMetafile&&) = default;
   TMetafile& operator=(TMetafile&&) = default;
 
-  // Size in device pixels of the reference device (what a recording is made for).
+  // Size in device pixels of the reference device (what a recording is made for); for a
+  // Windows metafile, its frame in pixels of the screen.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   void SetWidth(int v) { width_ = v; }
@@ -56,14 +58,22 @@ class TMetafile : public TGraphic {
   int MMHeight() const { return header_.Frame[3] - header_.Frame[1]; }
 
   bool Empty() const override { return bytes_.empty(); }
+  // The enhanced form: the metafile itself, or what a Windows metafile plays into.
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   // Takes the bytes of a whole metafile; checks the header and the framing of every
   // record (EInvalidGraphic).
   void SetBytes(std::vector<std::uint8_t> bytes);
+  // Takes the bytes of a placeable Windows metafile and plays them into the enhanced form
+  // (EInvalidGraphic for a header or framing that is not valid).
+  void SetWindowsBytes(std::vector<std::uint8_t> bytes);
+  // False for a Windows metafile.
+  bool Enhanced() const { return windowsBytes_.empty(); }
   void Clear();
 
-  // Reads exactly the metafile's own length from the stream's position.
+  // Reads exactly the metafile's own length from the stream's position (a Windows metafile's
+  // records up to its end-of-file record).
   void LoadFromStream(TStream& stream) override;
+  // Writes the metafile as it came: a Windows metafile as its own bytes.
   void SaveToStream(TStream& stream) const override;
 
   // Plays the metafile stretched into rect of the canvas (MetafilePlayer.h).
@@ -76,6 +86,7 @@ class TMetafile : public TGraphic {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> windowsBytes_;
   TEmfHeader header_;
   int width_ = 0;
   int height_ = 0;

@@ -58,6 +58,8 @@ struct TEmfRecorder::Impl {
   // clearing every record on its own.
   std::vector<std::uint8_t> buf;
   std::size_t used = 0;
+  // Discarding: each record is written over the one before it, just after the header.
+  bool discard = false;
   std::uint32_t records = 0;
   std::vector<Object> objects{1};  // index 0 is reserved for the metafile itself
   std::uint64_t clock = 0;
@@ -70,6 +72,7 @@ struct TEmfRecorder::Impl {
   float textScaleX = 0, textScaleY = 0;
 
   std::uint8_t* Grow(std::size_t n) {
+    if (discard && used > kHeaderSize) used = kHeaderSize;
     const std::size_t at = used;
     if (buf.size() - at < n) buf.resize(std::max(buf.size() * 2, at + n));
     used = at + n;
@@ -187,10 +190,11 @@ struct TEmfRecorder::Impl {
   }
 };
 
-TEmfRecorder::TEmfRecorder(TSize size, int dpiX, int dpiY)
+TEmfRecorder::TEmfRecorder(TSize size, int dpiX, int dpiY, TRecording recording)
     : d(std::make_unique<Impl>()), size_(size), dpiX_(dpiX > 0 ? dpiX : 96), dpiY_(dpiY > 0 ? dpiY : 96) {
   d->buf.resize(16 * 1024);
   std::uint8_t* p = d->Record(EMR_HEADER, kHeaderSize);
+  d->discard = recording == TRecording::Discard;
   Impl::PutRect(p + 8, {0, 0, size.cx - 1, size.cy - 1});
   Impl::PutRect(p + 24, {0, 0, static_cast<int>(RoundHalfEven(size.cx * 2540.0L / dpiX_)),
                          static_cast<int>(RoundHalfEven(size.cy * 2540.0L / dpiY_))});
@@ -210,7 +214,10 @@ TEmfRecorder::TEmfRecorder(TSize size, int dpiX, int dpiY)
 
 TEmfRecorder::~TEmfRecorder() = default;
 
+std::size_t TEmfRecorder::RecordedBytes() const { return d->used; }
+
 std::vector<std::uint8_t> TEmfRecorder::Finish() {
+  if (d->discard) d->records = 1;  // the header; the end of file follows it at once
   std::uint8_t* p = d->Record(EMR_EOF, 20);
   Impl::Put(p + 12, std::uint32_t{16});
   Impl::Put(p + 16, std::uint32_t{20});
@@ -442,6 +449,8 @@ void TEmfRecorder::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
   Impl::Put(p + 52, options & ~(ETO_NO_RECT | ETO_PDY));
   Impl::PutRect(p + 56, rect ? *rect : TRect{});
   Impl::Put(p + 72, static_cast<std::uint32_t>(kTextRecordFixed + stringBytes));
+  // An empty text has neither characters nor spacing to copy (and may have no array at all).
+  if (n == 0) return;
   std::memcpy(p + kTextRecordFixed, text.data(), n * 2);
   std::memcpy(p + kTextRecordFixed + stringBytes, dx, n * 4);
 }
@@ -473,10 +482,10 @@ void TEmfRecorder::StretchDIBits(const TRect& dest, const TRect& source, const T
   std::memcpy(p + kStretchDibFixed + info, dib.Bits.data(), dib.Bits.size());
 }
 
-TMetafileCanvas::TMetafileCanvas(TMetafile& metafile, int referenceDpi)
+TMetafileCanvas::TMetafileCanvas(TMetafile& metafile, int referenceDpi, TRecording recording)
     : metafile_(&metafile),
       recorder_(std::make_unique<TEmfRecorder>(TSize{metafile.Width(), metafile.Height()},
-                                               referenceDpi, referenceDpi)) {
+                                               referenceDpi, referenceDpi, recording)) {
   SetDevice(recorder_.get());
 }
 

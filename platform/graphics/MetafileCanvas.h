@@ -14,14 +14,22 @@
 class TMetafile;
 class TFontEntry;
 
+// What a recording keeps: everything drawn, or nothing. A discarding recording (a page that
+// is thrown away) measures text and follows the drawing state as a kept one does, but each
+// record is forgotten once written, so whatever is drawn costs no memory; it ends as an
+// empty picture.
+enum class TRecording { Keep, Discard };
+
 class TEmfRecorder : public TCanvasDevice {
  public:
   // size: the picture in device pixels of the reference device.
-  TEmfRecorder(TSize size, int dpiX, int dpiY);
+  TEmfRecorder(TSize size, int dpiX, int dpiY, TRecording recording = TRecording::Keep);
   ~TEmfRecorder() override;
 
   // Ends the recording: the whole metafile's bytes. The recorder takes nothing more.
   std::vector<std::uint8_t> Finish();
+  // The bytes the recording holds so far.
+  std::size_t RecordedBytes() const;
 
   int PixelsPerInchX() const override { return dpiX_; }
   int PixelsPerInchY() const override { return dpiY_; }
@@ -67,7 +75,8 @@ class TEmfRecorder : public TCanvasDevice {
 // the bytes in the metafile.
 class TMetafileCanvas : public TCanvas {
  public:
-  explicit TMetafileCanvas(TMetafile& metafile, int referenceDpi = ScreenPixelsPerInch());
+  explicit TMetafileCanvas(TMetafile& metafile, int referenceDpi = ScreenPixelsPerInch(),
+                           TRecording recording = TRecording::Keep);
   ~TMetafileCanvas() override;
   void Close();
 

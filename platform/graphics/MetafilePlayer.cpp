@@ -330,8 +330,9 @@ class Dumper : public TRecordSink {
 
 void PlayMetafile(const TMetafile& metafile, TCanvasDevice& device, const TRect& dest) {
   if (metafile.Empty()) return;
+  // The picture is its bounds (for a recorded page, its Width x Height pixels).
   const TEmfHeader& h = metafile.Header();
-  TRect source{h.Bounds[0], h.Bounds[1], h.Bounds[0] + metafile.Width(), h.Bounds[1] + metafile.Height()};
+  TRect source{h.Bounds[0], h.Bounds[1], h.Bounds[2] + 1, h.Bounds[3] + 1};
   StateGuard guard(device);
   Player player(device, dest, source);
   emf::Decode(metafile.Bytes().data(), metafile.Bytes().size(), player);

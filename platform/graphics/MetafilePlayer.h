@@ -1,6 +1,6 @@
 #pragma once
-// Playing a recorded drawing onto any device: the picture (the metafile's Width x Height
-// pixels from the top left of its bounds) is mapped onto a destination rectangle, and
+// Playing a recorded drawing onto any device: the picture (the metafile's bounds: for a
+// recorded page its Width x Height pixels) is mapped onto a destination rectangle, and
 // positions, pen widths and font heights scale with it. Playback starts from the default
 // drawing state (black pen, white brush, black text on an opaque white background, top
 // left alignment) and leaves the device's own state as it found it. Records it does not

@@ -4,21 +4,25 @@
 
 #include "platform/graphics/Dib.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/WindowsMetafile.h"
 #include "platform/rtl/Streams.h"
 
 namespace {
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic("Unknown picture file extension"); }
 
-enum class Kind { Bitmap, Metafile, Png, Jpeg, Unknown };
+enum class Kind { Bitmap, Metafile, Png, Jpeg, Icon, Unknown };
 
 Kind Sniff(const std::uint8_t* p, std::size_t n) {
   if (n >= 2 && p[0] == 'B' && p[1] == 'M') return Kind::Bitmap;
   if (n >= 44 && p[0] == 1 && p[1] == 0 && p[2] == 0 && p[3] == 0 && p[40] == 0x20 && p[41] == 'E' &&
       p[42] == 'M' && p[43] == 'F')
     return Kind::Metafile;
+  if (wmf::IsPlaceable(p, n)) return Kind::Metafile;
   if (n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0) return Kind::Png;
   if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return Kind::Jpeg;
+  // An icon's directory: reserved 0, type 1, and at least one image.
+  if (n >= 6 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0 && (p[4] || p[5])) return Kind::Icon;
   return Kind::Unknown;
 }
 
@@ -33,9 +37,21 @@ bool HasGraphicFieldHeader(const std::uint8_t* p, std::size_t n) {
 const char* ClassNameOf(const TGraphic& g) {
   if (dynamic_cast<const TBitmap*>(&g)) return "TBitmap";
   if (dynamic_cast<const TMetafile*>(&g)) return "TMetafile";
-  if (auto* c = dynamic_cast<const TCompressedImage*>(&g))
-    return c->Kind() == TCompressedImage::TKind::Png ? "TPngImage" : "TJPEGImage";
+  if (auto* c = dynamic_cast<const TCompressedImage*>(&g)) {
+    switch (c->Kind()) {
+      case TCompressedImage::TKind::Png: return "TPngImage";
+      case TCompressedImage::TKind::Jpeg: return "TJPEGImage";
+      case TCompressedImage::TKind::Icon: return "TIcon";
+    }
+  }
   return "";
+}
+
+// Metafiles and icons say where they end; the others are stored after their length.
+bool CarriesItsLength(const TGraphic& g) {
+  if (dynamic_cast<const TMetafile*>(&g)) return true;
+  auto* c = dynamic_cast<const TCompressedImage*>(&g);
+  return c && c->Kind() == TCompressedImage::TKind::Icon;
 }
 
 std::unique_ptr<TGraphic> Load(Kind kind, TStream& s) {
@@ -45,6 +61,7 @@ std::unique_ptr<TGraphic> Load(Kind kind, TStream& s) {
     case Kind::Metafile: g = std::make_unique<TMetafile>(); break;
     case Kind::Png: g = std::make_unique<TCompressedImage>(TCompressedImage::TKind::Png); break;
     case Kind::Jpeg: g = std::make_unique<TCompressedImage>(TCompressedImage::TKind::Jpeg); break;
+    case Kind::Icon: g = std::make_unique<TCompressedImage>(TCompressedImage::TKind::Icon); break;
     case Kind::Unknown: Invalid();
   }
   g->LoadFromStream(s);
@@ -134,7 +151,7 @@ std::vector<std::uint8_t> TPicture::Data() const {
   out.insert(out.end(), name.begin(), name.end());
   TMemoryStream body;
   graphic_->SaveToStream(body);
-  if (!dynamic_cast<const TMetafile*>(graphic_.get())) {
+  if (!CarriesItsLength(*graphic_)) {
     std::uint32_t size = static_cast<std::uint32_t>(body.Size());
     const auto* p = reinterpret_cast<const std::uint8_t*>(&size);
     out.insert(out.end(), p, p + 4);
@@ -153,10 +170,10 @@ void TPicture::SetData(const std::vector<std::uint8_t>& data) {
   std::string name(data.begin() + 1, data.begin() + 1 + static_cast<std::ptrdiff_t>(len));
   std::size_t pos = 1 + len;
   TMemoryStream body;
-  if (name == "TMetafile") {
+  if (name == "TMetafile" || name == "TIcon") {
     body.WriteBuffer(data.data() + pos, static_cast<std::int64_t>(data.size() - pos));
     body.SetPosition(0);
-    SetGraphic(Load(Kind::Metafile, body));
+    SetGraphic(Load(name == "TIcon" ? Kind::Icon : Kind::Metafile, body));
     return;
   }
   if (data.size() - pos < 4) throw EInvalidGraphic(kInvalidBitmap);

@@ -1,8 +1,8 @@
 #pragma once
-// The picture: holds one graphic (a bitmap, a metafile, a PNG or a JPEG image) or none.
-// Window definitions store it in the custom stream property "Data": the graphic's class
-// name as a short string, then its data (a bitmap and the compressed images as a 32-bit
-// length and the file; a metafile as its own bytes, which carry their length).
+// The picture: holds one graphic (a bitmap, a metafile, a PNG or a JPEG image, an icon) or
+// none. Window definitions store it in the custom stream property "Data": the graphic's class
+// name as a short string, then its data (a bitmap, a PNG and a JPEG image as a 32-bit length
+// and the file; a metafile and an icon as their own bytes, which say where they end).
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +30,8 @@ class TPicture : public TPersistent {
   int Height() const { return graphic_ ? graphic_->Height() : 0; }
   bool Empty() const { return !graphic_ || graphic_->Empty(); }
 
-  // The graphic's kind is told by the file's first bytes (BM, an EMF header, PNG, JPEG).
+  // The graphic's kind is told by the file's first bytes (BM, an EMF header, PNG, JPEG, an
+  // icon's directory).
   void LoadFromStream(TStream& stream);
   void LoadFromFile(const std::string& fileName);
   // The platform's assignment from a blob field: the bytes are a picture file, after the

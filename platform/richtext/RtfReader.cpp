@@ -167,21 +167,6 @@ const TWordInfo* FindWord(std::string_view name) {
 
 // ---- character sets
 
-// The code page of a font's character set; 0 for the document's own (\ansicpg).
-int CharsetCodePage(int charset) {
-  struct Row {
-    int Charset, CodePage;
-  };
-  static constexpr Row kRows[] = {
-      {0, 1252},   {2, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},
-      {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
-      {204, 1251}, {222, 874},  {238, 1250}, {255, 437},
-  };
-  for (const Row& r : kRows)
-    if (r.Charset == charset) return r.CodePage;
-  return 0;
-}
-
 std::string IconvName(int codePage) { return codePage == 65001 ? "UTF-8" : "CP" + std::to_string(codePage); }
 
 // Bytes of a code page as UTF-16; bytes that start no character become U+FFFD or '?'.
@@ -614,7 +599,7 @@ class TRtfReader {
   }
 
   int CodePageOf(const TFontDef* font) const {
-    int cp = font ? CharsetCodePage(font->Charset) : 0;
+    int cp = font ? CodePageOfCharset(font->Charset) : 0;
     return cp ? cp : ansiCodePage_;
   }
 

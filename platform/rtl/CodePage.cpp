@@ -422,12 +422,34 @@ void TTextConverter::Convert(std::string_view s, std::string& out) {
   out.resize(dst - out.data());
 }
 
-std::u16string SystemToUtf16(std::string_view s) {
-  std::string bytes = Convert(s, NativeUtf16Name(), SystemCodePage().Name.c_str());
+int CodePageOfCharset(int charset) {
+  struct Row {
+    int Charset, CodePage;
+  };
+  static constexpr Row kRows[] = {
+      {0, 1252},   {2, 1252},   {128, 932},  {129, 949},  {134, 936},  {136, 950},
+      {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+      {204, 1251}, {222, 874},  {238, 1250}, {255, 437},
+  };
+  for (const Row& r : kRows)
+    if (r.Charset == charset) return r.CodePage;
+  return 0;
+}
+
+namespace {
+std::u16string Utf16Of(std::string_view s, const char* from) {
+  std::string bytes = Convert(s, NativeUtf16Name(), from);
   std::u16string out(bytes.size() / 2, u'\0');
   std::memcpy(out.data(), bytes.data(), out.size() * 2);
   return out;
 }
+}  // namespace
+
+std::u16string CodePageToUtf16(std::string_view bytes, int codePage) {
+  return Utf16Of(bytes, (codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage)).c_str());
+}
+
+std::u16string SystemToUtf16(std::string_view s) { return Utf16Of(s, SystemCodePage().Name.c_str()); }
 
 std::string Utf16ToSystem(std::u16string_view s) {
   return Convert(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2),

@@ -58,6 +58,13 @@ std::string CodePointToSystem(char32_t cp);
 // set iconv does not know leaves the bytes as they are.
 std::string ConvertCharset(std::string_view s, const std::string& to, const std::string& from);
 
+// The code page a font's character set writes its text in, by the platform's numbers (0 the
+// ANSI set: 1252; 128 Shift-JIS: 932; 136 Big5: 950; ...); 0 for the default set and for sets
+// of no code page, which take the document's or the caller's own.
+int CodePageOfCharset(int charset);
+// Bytes of a code page, named by its number (65001 for UTF-8), as UTF-16 with the '?' rule.
+std::u16string CodePageToUtf16(std::string_view bytes, int codePage);
+
 // Conversions between the system code page and UTF-16 in the machine's byte order (the
 // wide-character interface of database drivers), with the same '?' rule.
 std::u16string SystemToUtf16(std::string_view s);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Pictures.h"
 #include "output/VXExport.h"
+#include "platform/graphics/MetafileCanvas.h"
 #include "platform/graphics/MetafilePlayer.h"
 #include "tests/TestSupport.h"
 #include "tests/engine/EngineTesting.h"
@@ -113,6 +117,35 @@ TEST(Export, ACancelledExportStillFinishesTheFilter) {
   EXPECT_NE(filter.Calls[filter.Calls.size() - 2], "EndPage") << "the last page is not finished";
   EXPECT_TRUE(r.Run().Idle);
   EXPECT_LT(r.Printed("Detail").size(), 40u);
+}
+
+// An export run draws the pictures of every row on the one throw-away page of its own
+// printer object: the page keeps none of them, so the run's memory does not grow with its
+// rows, and the export ends as it began, with the filter finished.
+TEST(Export, ThePicturesOfEveryRowCostTheThrowAwayPageNothing) {
+  TLayoutReport r(false, 200);
+  r.SetShowProgress(false);
+  const TBitmap picture(QImage(64, 64, QImage::Format_RGB32));
+  auto* image = new TVXImage(&r);
+  image->SetParent(r.Detail);
+  image->Size().ChangeUnits(TVXUnit::Native);
+  image->Size().SetWidth(254);
+  image->Size().SetHeight(150);
+  image->SetStretch(true);
+  image->Picture().SetGraphic(&picture);
+  std::size_t largest = 0;
+  r.OnEndPage.Handler = [&](TCustomLumbrel* report) {
+    TVXPrinter* printer = report->PrinterObject();
+    ASSERT_NE(printer, &r.Printer) << "the run's own object";
+    if (auto* recorder = dynamic_cast<TEmfRecorder*>(printer->PageCanvas()->Device()))
+      largest = std::max(largest, recorder->RecordedBytes());
+  };
+  TRecordingFilter filter;
+  r.ExportWith(filter);
+  EXPECT_EQ(filter.Calls.back(), "Finish");
+  EXPECT_EQ(r.Printed("Detail").size(), 200u);
+  EXPECT_GT(largest, 0u);
+  EXPECT_LT(largest, 64u * 1024) << "no more than a picture or two; 200 of them take 2.4 MB";
 }
 
 std::vector<std::string> ReadCsvWithPython(const std::string& file) {

@@ -120,6 +120,26 @@ TEST(Image, StretchedBitmapsGoThroughTheirDibWithColorOnColorUnlessMonochrome) {
   }
 }
 
+// A photograph stretched into a printable far smaller than its pixels is recorded with the
+// printable's pixels on the page's device, no more: at 96 dpi its 96 by 48, at 600 dpi its
+// 600 by 300.
+TEST(Image, APhotographStretchedSmallIsRecordedAtTheSizeItIsDrawn) {
+  const TBitmap photo = RedBlueBitmap(1920, 960);
+  for (int dpi : {96, 600}) {
+    TRecordedPage page(dpi);
+    TVXImage* image = ImageOn(page.Report(), photo, 0, 0, 254, 127);
+    image->SetStretch(true);
+    PrintOnce(*image, 0, 0);
+    page.Finish();
+    const int w = dpi, h = dpi / 2;
+    const std::string expected = "STRETCHDIBITS dest=0,0," + std::to_string(w) + "," + std::to_string(h) +
+                                 " src=0,0," + std::to_string(w) + "," + std::to_string(h) +
+                                 " info=40 bits=" + std::to_string(((w * 3 + 3) / 4 * 4) * h);
+    EXPECT_EQ(From(page.Drawing(), "STRETCHDIBITS").front().substr(0, expected.size()), expected) << dpi;
+    EXPECT_TRUE(IsRed(page.Pixel(w / 4, h / 2)) && IsBlue(page.Pixel(3 * w / 4, h / 2))) << dpi;
+  }
+}
+
 TEST(Image, AStretchedMetafileIsPlayedIntoTheRectangle) {
   TRecordedPage page(96, 700, 700);
   const TMetafile metafile = GreenMetafile(20, 10);
@@ -232,6 +252,36 @@ TEST(Image, DesignViewStretchedCentredOrAtZoomedPixelSize) {
   for (int x = 0; x < 40; ++x) dark += canvas.Dark(x, 0);
   EXPECT_GT(dark, 10);
   EXPECT_LT(dark, 40) << "dashed";
+}
+
+// A report text holding an icon or a placeable Windows metafile loads, writes it back as it
+// came and prints it.
+TEST(Image, IconsAndWindowsMetafilesLoadStreamBackAndPrint) {
+  RegisterClass(TVXImage::StaticClass());
+  for (const std::string& bytes : {GreenIconBytes(), GreenWindowsMetafileBytes()}) {
+    TPicture picture;
+    picture.LoadFromBlob(bytes);
+    TLumbrel report(nullptr);
+    report.SetName("Lumbrel1");
+    auto* image = new TVXImage(&report);
+    image->SetName("VXImage1");
+    image->SetParent(&report);
+    image->SetPicture(picture);
+    const std::string text = WriteComponentText(report);
+
+    TRecordedPage page(96);
+    ReadInto(page.Report(), text);
+    auto* back = dynamic_cast<TVXImage*>(page.Report().FindComponent("VXImage1"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Picture().Data(), picture.Data()) << "written back as it came";
+    back->SetStretch(true);
+    back->Size().ChangeUnits(TVXUnit::Native);
+    back->Size().SetWidth(254);
+    back->Size().SetHeight(254);
+    PrintOnce(*back, 0, 0);
+    page.Finish();
+    EXPECT_TRUE(IsGreen(page.Pixel(10, 10)) && IsGreen(page.Pixel(85, 85))) << text.substr(0, 200);
+  }
 }
 
 TEST(Image, StreamsItsPictureAndSettings) {

@@ -18,6 +18,10 @@ TBitmap MonochromeBitmap(int width, int height);
 TMetafile GreenMetafile(int width, int height);
 
 std::string BmpBytes(const TBitmap& bitmap);
+// An icon of one 16 by 16 image filled green.
+std::string GreenIconBytes();
+// A placeable Windows metafile of an inch square (1440 units) filled green to its edges.
+std::string GreenWindowsMetafileBytes();
 std::string PngBytes(const QImage& image);
 // The 8-byte header of a graphic field before the bytes.
 std::string WithGraphicFieldHeader(const std::string& bytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/graphics/Dib.h"
 #include "platform/graphics/EmfRecords.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/MetafileCanvas.h"
@@ -280,4 +281,32 @@ TEST(MetafileTest, UnknownRecordsAreSkipped) {
   TImageDevice dev(200, 100, 96);
   PlayMetafile(mf, dev, Rect(0, 0, 200, 100));
   EXPECT_EQ(Pixel(dev.TakeImage(), 30, 20), kWhite);  // the rectangle is gone, the rest plays
+}
+
+// A page that is thrown away records nothing: however much is drawn on it, it holds no more
+// than its header and one record, it measures text as a kept page does, and it ends as a
+// valid metafile without drawing.
+TEST(MetafileTest, ADiscardingRecordingKeepsNothingAndMeasuresAsAKeptOne) {
+  const TDib dib = ImageToDib(QImage(64, 64, QImage::Format_RGB32), 24);
+  TEmfRecorder kept({200, 100}, 96, 96), discarded({200, 100}, 96, 96, TRecording::Discard);
+  std::size_t largest = 0;
+  std::vector<TSize> extents;
+  for (TEmfRecorder* r : {&kept, &discarded}) {
+    TCanvas c(r);
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-13);
+    for (int i = 0; i < 50; ++i) {
+      c.StretchDIBits(Rect(0, 0, 64, 64), Rect(0, 0, 64, 64), dib);
+      c.TextOut(10, 10, "Hello");
+      if (r == &discarded) largest = std::max(largest, r->RecordedBytes());
+    }
+    extents.push_back(c.TextExtent("Hello"));
+  }
+  EXPECT_EQ(extents[0], extents[1]);
+  EXPECT_GT(kept.RecordedBytes(), 50u * dib.Bits.size());
+  EXPECT_LT(largest, 2 * dib.Bits.size());
+  TMetafile page;
+  page.SetBytes(discarded.Finish());
+  EXPECT_EQ(DumpMetafile(page).size(), 1u) << "the header alone, and the end of file";
+  EXPECT_EQ(page.Width(), 200);
 }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Dib.h"
@@ -13,6 +15,7 @@
 #include "platform/graphics/MetafileCanvas.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Streams.h"
+#include "tests/platform/graphics/PictureTesting.h"
 
 namespace {
 
@@ -94,6 +97,70 @@ TEST(PictureBlob, KindsHeadersAndEmptyBlobs) {
       case Kind::Invalid: break;
     }
     EXPECT_EQ(picture.Width(), r.width) << r.name;
+  }
+}
+
+// An ICO file of one image of each colour and size, as Qt writes single images, joined under
+// one directory.
+std::string Icon(const std::vector<std::pair<int, QColor>>& images) {
+  std::vector<std::string> files;
+  for (const auto& [size, color] : images) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "ICO");
+    files.push_back(bytes.toStdString());
+  }
+  std::string directory = {0, 0, 1, 0, char(files.size()), 0}, data;
+  std::size_t offset = 6 + 16 * files.size();
+  for (const std::string& f : files) {
+    std::string entry = f.substr(6, 16);  // the file's own entry, at its offset in the whole
+    const std::uint32_t at = static_cast<std::uint32_t>(offset + data.size());
+    for (int i = 0; i < 4; ++i) entry[12 + i] = char((at >> (8 * i)) & 0xFF);
+    directory += entry;
+    data += f.substr(22);
+  }
+  return directory + data;
+}
+
+// Icons load from a blob or a window definition, show their 32 by 32 image (or their largest
+// when they have none), stream back as they came and draw.
+TEST(PictureBlob, IconsLoadShowTheirImageAndStreamBack) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int width;
+    QRgb color;
+  };
+  const Row rows[] = {
+      {"OneImage", Icon({{16, Qt::red}}), 16, qRgb(255, 0, 0)},
+      {"The32By32OneOfSeveral", Icon({{16, Qt::red}, {32, Qt::blue}, {48, Qt::green}}), 32, qRgb(0, 0, 255)},
+      {"TheLargestWithout32By32", Icon({{16, Qt::red}, {48, Qt::green}}), 48, qRgb(0, 255, 0)},
+      // Transparent pixels show the paper.
+      {"Transparent", Icon({{16, Qt::transparent}}), 16, qRgb(255, 255, 255)},
+  };
+  for (const Row& r : rows) {
+    TPicture picture;
+    try {
+      picture.LoadFromBlob(r.bytes);
+    } catch (const EInvalidGraphic& e) {
+      ADD_FAILURE() << r.name << ": " << e.Message();
+      continue;
+    }
+    const auto* icon = dynamic_cast<const TCompressedImage*>(picture.Graphic());
+    ASSERT_NE(icon, nullptr) << r.name;
+    EXPECT_EQ(icon->Kind(), TCompressedImage::TKind::Icon) << r.name;
+    EXPECT_EQ(picture.Width(), r.width) << r.name;
+    EXPECT_EQ(graphics_test::RecordedAndPlayed(*icon, 8, 8).pixel(4, 4) & 0xFFFFFF, r.color & 0xFFFFFF) << r.name;
+
+    const std::vector<std::uint8_t> data = picture.Data();
+    EXPECT_EQ(std::string(data.begin(), data.end()), "\x05TIcon" + r.bytes) << r.name << ": its own bytes";
+    TPicture back;
+    back.SetData(data);
+    EXPECT_EQ(back.Data(), data) << r.name;
+    EXPECT_EQ(back.Width(), r.width) << r.name;
   }
 }
 
