@@ -103,6 +103,8 @@ class TVXStandardPreview : public TForm {
   void BindComponents();
   // Print, Save report and Printer setup as the printer object's state says.
   void UpdateButtons();
+  // The progress panel as the printer object's state says (finished: empty).
+  void ShowRunProgress();
 
   int shownProgress_ = 0;
 };
