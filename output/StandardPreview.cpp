@@ -193,7 +193,14 @@ void TVXStandardPreview::PrintClick(TObject*) {
   if (!p) return;
   // A report prints itself afresh, which it cannot while it is still generating.
   TVXPrinterMaster* master = p->Master();
-  if (!master || !master->OwnRunBusy()) p->PrintStoredPages();
+  if (master && master->OwnRunBusy()) return;
+  // Stored pages print here, letting messages through between pages: a close meanwhile
+  // stops the print (FormClose).
+  struct TPrinting {
+    bool& Flag;
+    ~TPrinting() { Flag = false; }
+  } printing{printingStoredPages_ = true};
+  p->PrintStoredPages();
 }
 
 void TVXStandardPreview::PrintSetupClick(TObject*) {
@@ -247,7 +254,11 @@ void TVXStandardPreview::LoadClick(TObject*) {
 void TVXStandardPreview::ExitClick(TObject*) { Close(); }
 
 void TVXStandardPreview::FormClose(TObject*, TCloseAction& action) {
-  if (TVXPrinter* p = Printer()) p->NotifyPreviewClosed();
+  if (TVXPrinter* p = Printer()) {
+    if (printingStoredPages_) p->RequestCancel();
+    // The master stops a run of its own (also an export this window asked for).
+    p->NotifyPreviewClosed();
+  }
   action = TCloseAction::caFree;
 }
 

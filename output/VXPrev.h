@@ -107,6 +107,8 @@ class TVXStandardPreview : public TForm {
   void ShowRunProgress();
 
   int shownProgress_ = 0;
+  // PrintClick is printing the stored pages itself.
+  bool printingStoredPages_ = false;
 };
 
 // Start-up of the window's unit: printer objects without a preview handler open this
