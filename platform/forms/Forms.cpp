@@ -244,14 +244,7 @@ void TCustomForm::Show() {
   HandleNeeded();
   if (QWidget* w = Peer()) {
     PlaceOnScreen();
-    // Qt's modal window blocks every window that is not its own; the platform's blocks only
-    // the windows there were when its loop began. A window shown during the loop (a run's
-    // progress window) is made the modal window's own, so that it takes clicks and keys.
-    if (!Parent() && !ModalForms().empty() && ModalForms().back() != this)
-      if (QWidget* modal = ModalForms().back()->Peer()) {
-        w->winId();
-        if (QWindow* own = w->windowHandle()) own->setTransientParent(modal->windowHandle());
-      }
+    if (!Parent()) BelongToModalLoop(*w);
     if (!Parent() && windowState_ == TWindowState::wsMaximized)
       w->showMaximized();
     else if (!Parent() && windowState_ == TWindowState::wsMinimized)
@@ -265,6 +258,20 @@ void TCustomForm::Show() {
   // A form inside another is not a window the window system activates: it is active once
   // it shows there.
   if (Parent()) Activate();
+}
+
+void TCustomForm::BelongToModalLoop(QWidget& peer) {
+  // Qt's modal window blocks every window that is not its own; the platform's blocks only
+  // the windows there were when its loop began. A window shown during the loop (a run's
+  // progress window) is made the modal window's own, so that it takes clicks and keys; shown
+  // again outside any loop, it is a window of its own again.
+  QWidget* modal = !ModalForms().empty() && ModalForms().back() != this ? ModalForms().back()->Peer() : nullptr;
+  if (!modal && !transientForModal_) return;
+  peer.winId();
+  QWindow* own = peer.windowHandle();
+  if (!own) return;
+  own->setTransientParent(modal ? modal->windowHandle() : nullptr);
+  transientForModal_ = modal != nullptr;
 }
 
 void TCustomForm::Hide() {

@@ -25,6 +25,7 @@
 #include "platform/forms/Controls.h"
 
 class QEventLoop;
+class QWidget;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -168,6 +169,8 @@ class TCustomForm : public TWinControl {
   void CloseModal();
   // Frees the form after the messages posted before, or once its last handler has returned.
   void PostFree();
+  // A window shown while another form runs its modal loop is not blocked by that form.
+  void BelongToModalLoop(QWidget& peer);
   friend class TFormHandlerScope;
 
   bool initialized_ = false;
@@ -189,6 +192,8 @@ class TCustomForm : public TWinControl {
   // Handlers of the form on the stack (TFormHandlerScope); a free asked for meanwhile waits.
   int handlers_ = 0;
   bool freeWhenIdle_ = false;
+  // The window was made a transient window of a modal form's.
+  bool transientForModal_ = false;
   // Expires with the form: a release posted earlier finds it gone.
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
