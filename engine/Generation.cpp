@@ -190,10 +190,12 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
     auto cancelled = [&] { return run.CancelRequested.load() || (printer && printer->CancelRequested()); };
     // The document ends whatever way the walk is left: abandoned when cancelled; else a
     // single report finishes it (an export run abandons its throw-away one) and a
-    // composite report's part leaves it open for the next report.
-    auto endDocument = [&] {
+    // composite report's part leaves it open for the next report. A job for the printer
+    // that failed is abandoned too: nothing of it is submitted, and it is not finished.
+    auto endDocument = [&](bool failed) {
       if (!printer) return;
-      if (cancelled())
+      const bool failedJob = failed && printer->Destination() == TVXDestination::Printer;
+      if (cancelled() || (failedJob && !composite))
         printer->AbandonDocument();
       else if (!composite && run.DrawOutput)
         printer->FinishDocument();
@@ -211,7 +213,7 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
         } catch (...) {
           // The run's own exception goes on; what fails while unwinding is dropped.
           try {
-            endDocument();
+            endDocument(true);
           } catch (...) {
           }
           throw;
@@ -222,7 +224,7 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
         } catch (...) {
           releaseFailure = std::current_exception();
         }
-        endDocument();
+        endDocument(releaseFailure != nullptr);
         if (releaseFailure) std::rethrow_exception(releaseFailure);
       }
     } catch (...) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Report.h"
 #include "engine/VXPrgres.h"
 #include "platform/forms/Application.h"
 
@@ -45,7 +46,12 @@ void TVXProgressForm::HandleProgressMessage(TMessage&) {
 }
 
 void TVXProgressForm::CancelButtonClick(TObject*) {
-  if (printer_) printer_->RequestCancel();
+  // The printer object's own flag is cleared when its document begins; the report's holds
+  // for the whole run.
+  if (report_)
+    report_->CancelRun();
+  else if (printer_)
+    printer_->RequestCancel();
 }
 
 bool TVXProgressForm::CloseQuery() {

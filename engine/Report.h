@@ -272,6 +272,11 @@ class TCustomLumbrel : public TVXBasePanel,
   void RunClaimedGeneration(bool composite, bool keepClaim);
   // ---- the runs (Runs.cpp)
   TVXPrinter* MakePrinterObject();
+  // Destination, master, the printer-setup and export events, title and preview event of a
+  // printer object for rendering or a preview.
+  void WireForPages(TVXPrinter& printer);
+  // ExportWith, remembering the printer object whose export event asked for it (or none).
+  void ExportThrough(TVXPrinter* requestedThrough, TVXExportFilter& filter);
   // Joins the worker of the run into that printer object, gives the claim back and lets the
   // object go after a cancel; with notify also the run's end (exception, sweep, OnRunEnded).
   void EndWorkerRun(TVXPrinter* runPrinter, bool notify);

@@ -21,6 +21,9 @@ struct TCustomLumbrel::TRuns {
   // PrinterObject before a direct print or an export, put back at its end (cleared when a
   // preview lets it go meanwhile).
   TVXPrinter* SavedPrinter = nullptr;
+  // The printer object an export running now was asked through (its export event), when
+  // it was.
+  TVXPrinter* RequestedThrough = nullptr;
   // A direct print or an export is generating on the user-interface thread.
   bool ForegroundRun = false;
   bool SweepPosted = false;

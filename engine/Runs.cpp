@@ -23,13 +23,16 @@ TVXCreateReportThread::~TVXCreateReportThread() {
 }
 
 void TVXCreateReportThread::Execute() {
-  // Posted on every way out, after everything the generation posted.
+  // On every way out: the printer object's reservation ends (a load waiting for it goes
+  // on), then the end step is posted, after everything the generation posted.
   struct TPostEnd {
+    TVXPrinter* Printer;
     std::function<void()>& Ended;
     ~TPostEnd() {
+      if (Printer) Printer->EndRunReservation();
       if (Ended) PostToMessageThread(Ended);
     }
-  } postEnd{ended_};
+  } postEnd{runPrinter_, ended_};
   report_.GenerateForWorker();
 }
 
@@ -85,19 +88,17 @@ TVXPrinter* TCustomLumbrel::MakePrinterObject() {
   return made;
 }
 
-namespace {
-
 // What a printer object for rendering or a preview takes besides its events.
-void WireForPages(TCustomLumbrel& report, TVXPrinter& printer) {
+void TCustomLumbrel::WireForPages(TVXPrinter& printer) {
   printer.ChooseDestination(TVXDestination::RecordedPages);
-  printer.SetMaster(&report);
-  printer.OnPrinterSetup.Handler = [&report](TObject* argument) { report.RunPrintDialog(argument); };
-  printer.OnExport.Handler = [&report](TVXExportFilter& filter) { report.ExportWith(filter); };
-  printer.SetTitle(report.ReportTitle());
-  if (report.OnPreview) printer.OnPreview = report.OnPreview;
+  printer.SetMaster(this);
+  printer.OnPrinterSetup.Handler = [this](TObject* argument) { RunPrintDialog(argument); };
+  // The export remembers the object it was asked through: closing that object's preview
+  // stops it.
+  printer.OnExport.Handler = [this, &printer](TVXExportFilter& filter) { ExportThrough(&printer, filter); };
+  printer.SetTitle(ReportTitle());
+  if (OnPreview) printer.OnPreview = OnPreview;
 }
-
-}  // namespace
 
 void TCustomLumbrel::Render() {
   if (!ClaimRun()) return;
@@ -111,7 +112,7 @@ void TCustomLumbrel::Render() {
     }
   } end{*this};
   TVXPrinter* printer = MakePrinterObject();
-  WireForPages(*this, *printer);
+  WireForPages(*printer);
   end.Generating = true;
   GenerateClaimed(false);
   printer->SetPrintStoredPages(true);
@@ -124,17 +125,21 @@ void TCustomLumbrel::StartThreadedPreview(bool modal) {
   TClaim claim(*this);
   if (!claim) return;
   TVXPrinter* printer = MakePrinterObject();
-  WireForPages(*this, *printer);
+  WireForPages(*printer);
   auto ended = [this, alive = std::weak_ptr<int>(runs_->Life), token = printer] {
     if (!alive.expired()) EndWorkerRun(token, true);
   };
   runs_->RunPrinter = printer;
+  // The run owns the object from now, not only once its document begins on the worker: a
+  // load or a closed preview meanwhile cancels it and is not undone by the document's start.
+  printer->ReserveForRun();
   try {
     runs_->Worker = std::make_unique<TVXCreateReportThread>(*this, printer, ended);
     runs_->Worker->Start();
   } catch (...) {
     runs_->Worker.reset();
     runs_->RunPrinter = nullptr;
+    printer->EndRunReservation();
     throw;  // the claim goes back: the report is idle
   }
   claim.HandOver();
@@ -153,8 +158,10 @@ void TCustomLumbrel::EndWorkerRun(TVXPrinter* runPrinter, bool notify) {
   const std::exception_ptr fault = worker->FatalException();
   std::unique_ptr<TVXCreateReportThread> joined = std::move(runs_->Worker);
   joined.reset();
+  // A cancelled run's object goes, unless a saved report was loaded into it meanwhile: those
+  // pages are no longer the run's (a closed preview lets it go itself, HandlePreviewClosed).
   const bool cancelled = Run().CancelRequested.load() || runPrinter->CancelRequested();
-  if (cancelled) runs_->LetGo.insert(runPrinter);
+  if (cancelled && !runPrinter->HoldsSavedReport()) runs_->LetGo.insert(runPrinter);
   runs_->RunPrinter = nullptr;
   ReleaseClaim();
   if (!notify) return;
@@ -175,25 +182,23 @@ void TCustomLumbrel::PrintDirect() {
   RunInForeground(std::move(printer), [](TVXPrinter& p) { p.ChooseDestination(TVXDestination::Printer); });
 }
 
-void TCustomLumbrel::ExportWith(TVXExportFilter& filter) {
+void TCustomLumbrel::ExportWith(TVXExportFilter& filter) { ExportThrough(nullptr, filter); }
+
+void TCustomLumbrel::ExportThrough(TVXPrinter* requestedThrough, TVXExportFilter& filter) {
   TClaim claim(*this);
   if (!claim) return;
+  // Not wired: the throw-away object fires nothing and serves no request.
+  auto printer = std::make_unique<TVXPrinter>();
   AttachExportFilter(&filter);
   filter.ExportingReport = this;
   filter.ReportPrinter = PrinterObject();
   Run().DrawOutput = false;
+  runs_->RequestedThrough = requestedThrough;
   claim.HandOver();
-  struct TDetach {
-    TCustomLumbrel& Report;
-    ~TDetach() {
-      Report.AttachExportFilter(nullptr);
-      Report.Run().DrawOutput = true;
-    }
-  } detach{*this};
-  // Not wired: the throw-away object fires nothing and serves no request. Pictures draw in
-  // export runs too; its page keeps none of them, so the run's memory stays flat whatever it
-  // draws, and abandoning the page at the end has nothing to store that could fail.
-  RunInForeground(std::make_unique<TVXPrinter>(), [](TVXPrinter& p) { p.SetDiscardDrawing(true); });
+  // The run's end detaches the filter before it tells of the end. Pictures draw in export
+  // runs too; the throw-away page keeps none of them, so the run's memory stays flat whatever
+  // it draws, and abandoning the page at the end has nothing to store that could fail.
+  RunInForeground(std::move(printer), [](TVXPrinter& p) { p.SetDiscardDrawing(true); });
 }
 
 void TCustomLumbrel::RunInForeground(std::unique_ptr<TVXPrinter> printer,
@@ -218,9 +223,14 @@ void TCustomLumbrel::RunInForeground(std::unique_ptr<TVXPrinter> printer,
       if (!Generating) Report.ReleaseClaim();
       Printer.reset();
       Progress.reset();
+      // An export's filter is detached before the end is told: a handler of the end that
+      // starts the next run finds none.
+      Report.AttachExportFilter(nullptr);
+      Report.Run().DrawOutput = true;
       Report.SetPrinterObject(r.SavedPrinter);
       r.SavedPrinter = nullptr;
       r.RunPrinter = nullptr;
+      r.RequestedThrough = nullptr;
       r.ForegroundRun = false;
       Report.EndOfRun();
     }
@@ -228,6 +238,7 @@ void TCustomLumbrel::RunInForeground(std::unique_ptr<TVXPrinter> printer,
   prepare(*printer);
   progress = std::make_unique<TVXProgressForm>(nullptr);
   progress->SetPrinter(printer.get());
+  progress->SetReport(this);
   if (ShowProgress()) progress->Show();
   // Its only client: the progress messages reach the window, shown or not.
   printer->SetClientWindow(progress.get());
@@ -432,8 +443,10 @@ void TCustomLumbrel::HandlePreviewClosed(TMessage& message) {
   TRuns& r = *runs_;
   if (!named || !OwnsPrinter(named)) return;
   auto* printer = const_cast<TVXPrinter*>(named);
-  if (printer == r.RunPrinter) {
-    // The run's own object: the run stops, and its end lets the object go.
+  if (printer == r.RunPrinter || (r.ForegroundRun && printer == r.RequestedThrough)) {
+    // The run's own object, or the one the export running now was asked through (its
+    // window closes while the export lets messages through): the run stops, and its end
+    // lets the object go.
     CancelRun();
     r.LetGo.insert(printer);
     return;

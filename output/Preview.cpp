@@ -92,6 +92,9 @@ void TVXPreview::AttachPrinter(TVXPrinter* p) {
   // page 1 finds the number it compares with.
   try {
     ShowPageAndScrollHome(1);
+    // A page 1 stored before the control attached was announced to no one: it shows now as
+    // its announcement would have shown it, fitted to the width, whatever the timing.
+    if (p && image_->PageShown()) FitPageWidth();
   } catch (...) {
     if (!fault) fault = std::current_exception();
   }

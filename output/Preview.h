@@ -73,7 +73,8 @@ class TVXPreview : public TScrollBox, public TVXPrinterView {
   // ---- the printer object (not owned)
   TVXPrinter* ShownPrinter() const override { return printer_; }
   // Detaches from the printer object shown (marking it no longer shown, which cancels a
-  // run that is still generating), then shows p, or nothing, from page 1. The messages
+  // run that is still generating), then shows p, or nothing, from page 1; a page 1 that p
+  // holds already shows fitted to the width, as the announcement of it does. The messages
   // from a worker thread only ever reach the control through the message queue.
   void AttachPrinter(TVXPrinter* p) override;
 

@@ -111,9 +111,16 @@ class TVXPrinter : public TPersistent {
   // Any thread.
   void RequestCancel() { cancel_.store(true, std::memory_order_release); }
   bool CancelRequested() const { return cancel_.load(std::memory_order_acquire); }
-  // Drops the stored pages and returns to ready. A busy printer object is cancelled first and
-  // its run waited for; asked on the thread that runs it, the release is refused
-  // (EInvalidOperation), since that run cannot end while it waits.
+  // A run on another thread that is to fill this object (user-interface thread, before the
+  // thread starts): from here to EndRunReservation (which that thread calls when it is
+  // done, document or not) the run counts as begun. A release or a load cancels it and
+  // waits for its end, closing the preview cancels it, and the cancel flag is cleared here
+  // rather than when its document starts, so that a cancel before then holds.
+  void ReserveForRun();
+  void EndRunReservation();
+  // Drops the stored pages and returns to ready. A busy (or reserved) printer object is
+  // cancelled first and its run waited for; asked on the thread that runs it, the release is
+  // refused (EInvalidOperation), since that run cannot end while it waits.
   void ReleasePages();
   // Where the open page is drawn; nullptr while no page is open.
   TCanvas* PageCanvas() const { return pageCanvas_; }
@@ -192,9 +199,12 @@ class TVXPrinter : public TPersistent {
   void StoreSavedReport(const std::string& fileName);
   // Replaces the pages by a saved-report file's and guesses paper size and orientation from
   // its first page; the object is then finished, prints its pages itself and passes no
-  // export or printer-setup request on. A load that fails leaves it ready, without pages,
-  // the file closed, and raises.
+  // export or printer-setup request on. A run that fills the object (or is reserved for it)
+  // is cancelled and waited for first, and no document begins while the file is read. A
+  // load that fails leaves it ready, without pages, the file closed, and raises.
   void LoadSavedReport(const std::string& fileName);
+  // The pages are a loaded saved report's, no run's (until the next document or release).
+  bool HoldsSavedReport() const { return savedReport_.load(std::memory_order_acquire); }
   // OnPreview when installed, else the process-wide preview interface.
   void ShowPreview();
   void ShowPreviewModal();
@@ -266,6 +276,9 @@ class TVXPrinter : public TPersistent {
   void EndingRun(Body&& body, bool last);
   void CleanUpFailedRun() noexcept;
   void EndRun();
+  // With the run lock held: cancels a run that fills this object, or is reserved for it,
+  // and waits for its end (refused on the run's own thread).
+  void WaitForRunEnd(std::unique_lock<std::mutex>& lock);
   void ReleaseStream();
   void GuessPaperFromFirstPage();
   void DetachFromView();
@@ -286,6 +299,7 @@ class TVXPrinter : public TPersistent {
   std::atomic<int> progress_ = 0;
   std::atomic<bool> cancel_ = false;
   std::atomic<bool> showingPreview_ = false;
+  std::atomic<bool> savedReport_ = false;
   // The factors as pixels per inch over 254, so that they are read and written whole.
   std::atomic<int> ppiX_ = 254;
   std::atomic<int> ppiY_ = 254;
@@ -305,6 +319,8 @@ class TVXPrinter : public TPersistent {
   std::mutex runLock_;
   std::condition_variable runEnded_;
   bool running_ = false;
+  // ReserveForRun to EndRunReservation.
+  bool reserved_ = false;
   std::thread::id runThread_;
 
   // Expires with the object: code that lets the platform process messages checks it

@@ -81,13 +81,15 @@ void TVXPrinter::StartDocument() {
     if (running_ || Status() != TVXPrinterStatus::Ready) throw EVXError(printer_texts::NotReady);
     running_ = true;
     runThread_ = std::this_thread::get_id();
+    // A reserved run was cleared of cancels when it was reserved: one asked for since holds.
+    if (!reserved_) cancel_.store(false, std::memory_order_release);
   }
   try {
     openPage_.reset();
     metafileCanvas_.reset();
     pageCanvas_ = nullptr;
     availablePages_.store(0, std::memory_order_release);
-    cancel_.store(false, std::memory_order_release);
+    savedReport_.store(false, std::memory_order_release);
     if (destination_ == TVXDestination::Printer) settings_.ApplyToPrinter();
     leftWaste_.store(LeftMarginLoss(), std::memory_order_relaxed);
     topWaste_.store(TopMarginLoss(), std::memory_order_relaxed);
@@ -276,16 +278,32 @@ void TVXPrinter::ReleaseStream() {
   pageList_.ResetCount();
 }
 
+void TVXPrinter::ReserveForRun() {
+  std::lock_guard lock(runLock_);
+  reserved_ = true;
+  cancel_.store(false, std::memory_order_release);
+}
+
+void TVXPrinter::EndRunReservation() {
+  std::lock_guard lock(runLock_);
+  reserved_ = false;
+  runEnded_.notify_all();
+}
+
+void TVXPrinter::WaitForRunEnd(std::unique_lock<std::mutex>& lock) {
+  if (!running_ && !reserved_) return;
+  if (running_ && runThread_ == std::this_thread::get_id()) throw EInvalidOperation(printer_texts::ReleaseInOwnRun);
+  RequestCancel();
+  runEnded_.wait(lock, [&] { return !running_ && !reserved_; });
+}
+
 void TVXPrinter::ReleasePages() {
   {
     std::unique_lock lock(runLock_);
-    if (running_) {
-      if (runThread_ == std::this_thread::get_id()) throw EInvalidOperation(printer_texts::ReleaseInOwnRun);
-      RequestCancel();
-      runEnded_.wait(lock, [&] { return !running_; });
-    }
+    WaitForRunEnd(lock);
   }
   ReleaseStream();
+  savedReport_.store(false, std::memory_order_release);
   SetStatus(TVXPrinterStatus::Ready);
 }
 
@@ -378,7 +396,12 @@ void TVXPrinter::NotifyPreviewClosed() {
 void TVXPrinter::MarkPreviewShown(bool shown) {
   const bool was = showingPreview_.exchange(shown, std::memory_order_acq_rel);
   if (!was || shown) return;
-  if (Status() == TVXPrinterStatus::Busy) RequestCancel();
+  bool reserved;
+  {
+    std::lock_guard lock(runLock_);
+    reserved = reserved_;
+  }
+  if (Status() == TVXPrinterStatus::Busy || reserved) RequestCancel();
   if (OnPreviewClosed) OnPreviewClosed(this);
 }
 

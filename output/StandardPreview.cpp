@@ -48,6 +48,7 @@ TVXStandardPreview::TVXStandardPreview(TComponent* owner, TVXPrinter* printer) :
   shownProgress_ = 0;
   ZoomToWidth->SetDown(true);
   UpdateButtons();
+  ShowRunProgress();
 }
 
 std::string TVXStandardPreview::WindowDefinition() const { return kVXStandardPreviewDefinition; }
@@ -83,6 +84,12 @@ void TVXStandardPreview::UpdateButtons() {
   // Saving before the end would write nothing; a loaded report has no report to set up.
   SaveReport->SetEnabled(finished);
   PrintSetup->SetEnabled(finished && static_cast<bool>(p->OnPrinterSetup));
+}
+
+void TVXStandardPreview::ShowRunProgress() {
+  // What the run announced before the window attached reached no one.
+  TVXPrinter* p = Printer();
+  if (p && (p->Status() == TVXPrinterStatus::Finished || p->Progress() > 0)) VXPreviewProgressUpdate(this, p->Progress());
 }
 
 void TVXStandardPreview::ShowPageStatus() {
@@ -163,8 +170,15 @@ void TVXStandardPreview::VXPreviewPageAvailable(TObject*, int) {
 }
 
 void TVXStandardPreview::VXPreviewProgressUpdate(TObject*, int progress) {
-  if (!Printer()) return;
+  TVXPrinter* p = Printer();
+  if (!p) return;
   TStatusPanel& panel = StatusBar->Panels()[0];
+  // A document that is finished (or a saved report loaded in the run's place) has no
+  // progress to show, whatever a late announcement of the run says.
+  if (p->Status() == TVXPrinterStatus::Finished) {
+    panel.SetText("");
+    return;
+  }
   if (progress >= shownProgress_ + 5) {
     panel.SetText(std::to_string(progress) + "%");
     shownProgress_ = progress;
@@ -179,7 +193,14 @@ void TVXStandardPreview::PrintClick(TObject*) {
   if (!p) return;
   // A report prints itself afresh, which it cannot while it is still generating.
   TVXPrinterMaster* master = p->Master();
-  if (!master || !master->OwnRunBusy()) p->PrintStoredPages();
+  if (master && master->OwnRunBusy()) return;
+  // Stored pages print here, letting messages through between pages: a close meanwhile
+  // stops the print (FormClose).
+  struct TPrinting {
+    bool& Flag;
+    ~TPrinting() { Flag = false; }
+  } printing{printingStoredPages_ = true};
+  p->PrintStoredPages();
 }
 
 void TVXStandardPreview::PrintSetupClick(TObject*) {
@@ -227,12 +248,17 @@ void TVXStandardPreview::LoadClick(TObject*) {
   VXPreview->PageImage()->ShowPage(1);
   ShowPageStatus();
   UpdateButtons();
+  ShowRunProgress();
 }
 
 void TVXStandardPreview::ExitClick(TObject*) { Close(); }
 
 void TVXStandardPreview::FormClose(TObject*, TCloseAction& action) {
-  if (TVXPrinter* p = Printer()) p->NotifyPreviewClosed();
+  if (TVXPrinter* p = Printer()) {
+    if (printingStoredPages_) p->RequestCancel();
+    // The master stops a run of its own (also an export this window asked for).
+    p->NotifyPreviewClosed();
+  }
   action = TCloseAction::caFree;
 }
 

@@ -86,9 +86,18 @@ void TVXPrinter::StoreSavedReport(const std::string& fileName) {
 }
 
 void TVXPrinter::LoadSavedReport(const std::string& fileName) {
-  // Also on a ready object, whose run may just have begun on another thread.
-  ReleasePages();
+  {
+    // Claimed like a run while the file is read: a run that fills the object, or is about
+    // to, ends first (cancelled), and none can begin meanwhile.
+    std::unique_lock lock(runLock_);
+    WaitForRunEnd(lock);
+    running_ = true;
+    runThread_ = std::this_thread::get_id();
+  }
   try {
+    ReleaseStream();
+    savedReport_.store(false, std::memory_order_release);
+    SetStatus(TVXPrinterStatus::Ready);
     pageList_.OpenSavedFile(fileName);
     pageCount_.store(pageList_.PageCount(), std::memory_order_release);
     SetFactors(ScreenPixelsPerInch(), ScreenPixelsPerInch());
@@ -97,12 +106,15 @@ void TVXPrinter::LoadSavedReport(const std::string& fileName) {
     ReleaseStream();
     pageCount_.store(0, std::memory_order_release);
     SetStatus(TVXPrinterStatus::Ready);
+    EndRun();
     throw;
   }
   SetStatus(TVXPrinterStatus::Finished);
   OnPrinterSetup = {};
   OnExport = {};
   printStoredPages_ = true;
+  savedReport_.store(true, std::memory_order_release);
+  EndRun();
 }
 
 // Paper size and orientation from the first page's size in 4-millimetre classes. Every row

@@ -103,8 +103,12 @@ class TVXStandardPreview : public TForm {
   void BindComponents();
   // Print, Save report and Printer setup as the printer object's state says.
   void UpdateButtons();
+  // The progress panel as the printer object's state says (finished: empty).
+  void ShowRunProgress();
 
   int shownProgress_ = 0;
+  // PrintClick is printing the stored pages itself.
+  bool printingStoredPages_ = false;
 };
 
 // Start-up of the window's unit: printer objects without a preview handler open this

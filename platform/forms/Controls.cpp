@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/forms/Forms.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/rtl/FormatSettings.h"
@@ -232,6 +233,9 @@ void TControl::SetName(const std::string& newName) {
 }
 
 void TControl::Click() {
+  // Every button's click comes here, from whichever peer: the handler may let messages
+  // through (a run, a dialog) that close its form.
+  TFormHandlerScope scope(*this);
   if (OnClick) OnClick(this);
 }
 
@@ -340,7 +344,7 @@ HWND TWinControl::Handle() {
 }
 
 void TWinControl::Dispatch(TMessage& message) {
-  GuardedCall([&] { WndProc(message); });
+  PeerCall(*this, [&] { WndProc(message); });
 }
 
 void TWinControl::InsertControl(TControl* c) {
@@ -463,7 +467,7 @@ bool DeliverMouseEvent(TControl& control, QEvent& event) {
   const QPoint at = e.position().toPoint();
   TShiftState shift = ShiftOf(e);
   const std::optional<TMouseButton> button = ButtonOf(e);
-  GuardedCall([&] {
+  PeerCall(control, [&] {
     switch (type) {
       case QEvent::MouseMove:
         control.MouseMove(shift, at.x(), at.y());

@@ -253,6 +253,10 @@ class TWinControl : public TControl, public TMessageTarget {
 void GuardedCall(const std::function<void()>& f);
 // Hands a caught exception to the application's handler.
 void HandleExceptionPtr(std::exception_ptr e);
+// A call from a control's peer (a key, a mouse event, a message) into the control: as
+// GuardedCall, and the forms the control sits on are not freed before it returns, whatever
+// the call lets happen meanwhile (Forms.cpp).
+void PeerCall(TControl& control, const std::function<void()>& f);
 
 class QEvent;
 // Hands a Qt mouse event (press, release, double click, move) to the control's mouse

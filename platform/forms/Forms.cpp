@@ -40,6 +40,12 @@ const TEnumInfo WindowStateNames{{"wsNormal", "wsMinimized", "wsMaximized"}};
 bool FixedSize(TFormBorderStyle s) {
   return s == TFormBorderStyle::bsSingle || s == TFormBorderStyle::bsDialog || s == TFormBorderStyle::bsToolWindow;
 }
+
+// The forms in their ShowModal loops, the innermost last.
+std::vector<TCustomForm*>& ModalForms() {
+  static std::vector<TCustomForm*> forms;
+  return forms;
+}
 }  // namespace
 
 const TClassInfo& TFormScrollBar::StaticClass() {
@@ -100,6 +106,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 TCustomForm::~TCustomForm() {
   Destroying();
   if (modalLoop_) modalLoop_->exit();
+  std::erase(ModalForms(), this);
   if (OnDestroy) GuardedCall([this] { OnDestroy(this); });
   TScreen::Instance().RemoveForm(this);
 }
@@ -237,6 +244,7 @@ void TCustomForm::Show() {
   HandleNeeded();
   if (QWidget* w = Peer()) {
     PlaceOnScreen();
+    if (!Parent()) BelongToModalLoop(*w);
     if (!Parent() && windowState_ == TWindowState::wsMaximized)
       w->showMaximized();
     else if (!Parent() && windowState_ == TWindowState::wsMinimized)
@@ -250,6 +258,20 @@ void TCustomForm::Show() {
   // A form inside another is not a window the window system activates: it is active once
   // it shows there.
   if (Parent()) Activate();
+}
+
+void TCustomForm::BelongToModalLoop(QWidget& peer) {
+  // Qt's modal window blocks every window that is not its own; the platform's blocks only
+  // the windows there were when its loop began. A window shown during the loop (a run's
+  // progress window) is made the modal window's own, so that it takes clicks and keys; shown
+  // again outside any loop, it is a window of its own again.
+  QWidget* modal = !ModalForms().empty() && ModalForms().back() != this ? ModalForms().back()->Peer() : nullptr;
+  if (!modal && !transientForModal_) return;
+  peer.winId();
+  QWindow* own = peer.windowHandle();
+  if (!own) return;
+  own->setTransientParent(modal ? modal->windowHandle() : nullptr);
+  transientForModal_ = modal != nullptr;
 }
 
 void TCustomForm::Hide() {
@@ -273,6 +295,16 @@ void TCustomForm::DoClose(TCloseAction& action) {
 
 void TCustomForm::Close() {
   if (modalLoop_) {
+    // Asked now rather than when the loop ends, so that a handler of the form that is still
+    // running (a run that lets messages through) is stopped by what OnClose does.
+    TCloseAction action = TCloseAction::caNone;
+    if (CloseQuery()) {
+      action = TCloseAction::caHide;
+      DoClose(action);
+    }
+    if (action == TCloseAction::caNone) return;
+    if (action == TCloseAction::caFree) freeAfterModal_ = true;
+    modalCloseAsked_ = true;
     SetModalResult(mrCancel);
     return;
   }
@@ -297,10 +329,46 @@ void TCustomForm::Release() {
     freeAfterModal_ = true;
     return;
   }
+  PostFree();
+}
+
+void TCustomForm::PostFree() {
   std::weak_ptr<int> alive = life_;
   PostToMessageThread([this, alive] {
-    if (!alive.expired()) delete this;
+    if (alive.expired()) return;
+    // A handler that lets messages through is still on the stack: the last one to return
+    // posts the free again.
+    if (handlers_ > 0) {
+      freeWhenIdle_ = true;
+      return;
+    }
+    delete this;
   });
+}
+
+TFormHandlerScope::TFormHandlerScope(TControl& control) {
+  for (TControl* c = &control; c; c = c->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) {
+      ++form->handlers_;
+      held_.push_back({form, form->life_});
+    }
+}
+
+TFormHandlerScope::~TFormHandlerScope() {
+  for (const THeld& h : held_) {
+    if (h.Alive.expired()) continue;
+    TCustomForm& form = *h.Form;
+    // Posted, not done here: the peer's own code around the handler still runs on return.
+    if (--form.handlers_ == 0 && form.freeWhenIdle_) {
+      form.freeWhenIdle_ = false;
+      form.PostFree();
+    }
+  }
+}
+
+void PeerCall(TControl& control, const std::function<void()>& f) {
+  TFormHandlerScope scope(control);
+  GuardedCall(f);
 }
 
 void TCustomForm::SetModalResult(int v) {
@@ -329,9 +397,11 @@ int TCustomForm::ShowModal() {
   modalLoop_ = &loop;
   modalResult_ = mrNone;
   freeAfterModal_ = false;
+  modalCloseAsked_ = false;
   const std::weak_ptr<int> alive = life_;
   HandleNeeded();
   if (QWidget* w = Peer(); w && !Parent()) w->setWindowModality(Qt::ApplicationModal);
+  ModalForms().push_back(this);
   try {
     Show();
     for (;;) {
@@ -339,18 +409,28 @@ int TCustomForm::ShowModal() {
       if (alive.expired()) return mrCancel;  // freed by a handler in the loop
       if (TApplication::Instance().Terminated()) modalResult_ = mrCancel;
       if (modalResult_ == mrNone) continue;
+      if (modalCloseAsked_) break;
       GuardedCall([this] { CloseModal(); });
       if (modalResult_ != mrNone) break;
     }
   } catch (...) {
-    if (!alive.expired()) modalLoop_ = nullptr;
+    if (!alive.expired()) {
+      modalLoop_ = nullptr;
+      std::erase(ModalForms(), this);
+    }
     throw;
   }
   modalLoop_ = nullptr;
+  std::erase(ModalForms(), this);
   const int result = modalResult_;
   Hide();
   if (QWidget* w = Peer(); w && !Parent()) w->setWindowModality(Qt::NonModal);
-  if (freeAfterModal_) delete this;
+  if (freeAfterModal_) {
+    if (handlers_ > 0)
+      PostFree();
+    else
+      delete this;
+  }
   return result;
 }
 
@@ -369,12 +449,12 @@ TFormWidget::TFormWidget(TCustomForm& form, QWidget* parent) : QWidget(parent), 
 void TFormWidget::closeEvent(QCloseEvent* e) {
   // The form decides: it hides, frees or keeps the window itself.
   e->ignore();
-  GuardedCall([this] { form_.Close(); });
+  PeerCall(form_, [this] { form_.Close(); });
 }
 
 void TFormWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (isWindow()) GuardedCall([this] { form_.PeerResized(width(), height()); });
+  if (isWindow()) PeerCall(form_, [this] { form_.PeerResized(width(), height()); });
 }
 
 void TFormWidget::showEvent(QShowEvent* e) {
@@ -387,7 +467,7 @@ void TFormWidget::showEvent(QShowEvent* e) {
 }
 
 bool TFormWidget::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && isWindow()) GuardedCall([this] { form_.Activate(); });
+  if (e->type() == QEvent::WindowActivate && isWindow()) PeerCall(form_, [this] { form_.Activate(); });
   return QWidget::event(e);
 }
 
@@ -405,7 +485,8 @@ bool TFormWidget::RouteKey(QKeyEvent& e) {
   QWidget* focus = focusWidget() ? focusWidget() : this;
   auto* focusForm = dynamic_cast<TFormWidget*>(focus);
   bool consumed = false;
-  GuardedCall([&] {
+  // The form with the focus sits in this one: holding it holds both.
+  PeerCall(focusForm ? focusForm->form_ : form_, [&] {
     if (form_.KeyPreview()) {
       form_.KeyDown(key, shift);
       if (key == 0) {

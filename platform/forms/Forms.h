@@ -4,10 +4,14 @@
 // keeps the list of forms, so names stay unique among the application's windows.
 //
 // Closing asks OnCloseQuery, then OnClose says what happens: hide (the default), nothing,
-// minimize, or free. A form is freed after the handler that closed it has returned (and
-// the key or click handler around it), so a form may close and free itself from its own
-// handlers. ShowModal runs a nested message loop until ModalResult is set (a close sets
-// mrCancel) and returns it; a modal form that frees itself is freed when ShowModal returns.
+// minimize, or free. A form is freed only once every handler of it on the stack has
+// returned (the one that closed it, and the key or click handler around it, also when one
+// of them lets messages through meanwhile, as a run does), so a form may close and free
+// itself from its own handlers. ShowModal runs a nested message loop until ModalResult is
+// set and returns it; a close asks OnCloseQuery and OnClose at once and, unless refused,
+// sets mrCancel, and the loop ends once the handler running then has returned. A modal form
+// that frees itself is freed when ShowModal returns. A form shown while another runs its
+// modal loop belongs to that loop: the modal form does not block it.
 //
 // A form without a parent is a window of its own: its border style, form style, position
 // and window state go to its peer, and the peer's size comes back to the model (OnResize
@@ -21,6 +25,7 @@
 #include "platform/forms/Controls.h"
 
 class QEventLoop;
+class QWidget;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -114,8 +119,11 @@ class TCustomForm : public TWinControl {
   // Closes as the class comment says; a modal form's ModalResult becomes mrCancel.
   void Close();
   bool Showing() const;
-  // Frees the form once the handler running now has returned (user-interface thread).
+  // Frees the form once every handler of it running now has returned (user-interface
+  // thread).
   void Release();
+  // Whether one of the form's handlers is running (on the user-interface thread's stack).
+  bool InHandler() const { return handlers_ > 0; }
 
   // Shows the form modally; returns its ModalResult once set. EInvalidOperation for a form
   // that is visible already.
@@ -159,6 +167,11 @@ class TCustomForm : public TWinControl {
   void PlaceOnScreen();
   // After ModalResult was set: asks OnCloseQuery and OnClose as a close does.
   void CloseModal();
+  // Frees the form after the messages posted before, or once its last handler has returned.
+  void PostFree();
+  // A window shown while another form runs its modal loop is not blocked by that form.
+  void BelongToModalLoop(QWidget& peer);
+  friend class TFormHandlerScope;
 
   bool initialized_ = false;
   bool scaled_ = true;
@@ -174,8 +187,32 @@ class TCustomForm : public TWinControl {
   int modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;
   bool freeAfterModal_ = false;
+  // A close asked OnClose already: the end of the loop asks nothing more.
+  bool modalCloseAsked_ = false;
+  // Handlers of the form on the stack (TFormHandlerScope); a free asked for meanwhile waits.
+  int handlers_ = 0;
+  bool freeWhenIdle_ = false;
+  // The window was made a transient window of a modal form's.
+  bool transientForModal_ = false;
   // Expires with the form: a release posted earlier finds it gone.
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+// Held while a handler of a form runs: the form and every form it sits in are not freed
+// before the scope ends (PeerCall holds one around every call from a peer).
+class TFormHandlerScope {
+ public:
+  explicit TFormHandlerScope(TControl& control);
+  ~TFormHandlerScope();
+  TFormHandlerScope(const TFormHandlerScope&) = delete;
+  TFormHandlerScope& operator=(const TFormHandlerScope&) = delete;
+
+ private:
+  struct THeld {
+    TCustomForm* Form;
+    std::weak_ptr<int> Alive;
+  };
+  std::vector<THeld> held_;
 };
 
 class TForm : public TCustomForm {

@@ -8,12 +8,18 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "output/PreviewInterface.h"
 #include "output/VXPrev.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/Forms.h"
+#include "tests/TestSupport.h"
 #include "tests/engine/RunsTesting.h"
+#include "tests/platform/forms/FileDialogTestSupport.h"
 
 namespace {
 
@@ -112,6 +118,94 @@ TEST_F(ReportPreview, ClosingWhileTheReportGeneratesCancelsTheRunAndFreesThePrin
   EXPECT_EQ(report->OwnedPrinterCount(), 0);
   EXPECT_LT(report->StartedPages.load(), 3) << "the run stopped";
   EXPECT_TRUE(log.Errors.empty());
+}
+
+TEST_F(ReportPreview, AReportThatFinishesBeforeItsWindowOpensShowsItsEndFittedToTheWidth) {
+  TEventLog log(*report);
+  // The window is made only once the worker is done: nothing it announced reached a window.
+  const TVXStandardPreviewHooks hooks = StandardPreviewHooks();
+  SetStandardPreviewHooks({[&](TComponent* owner, TVXPrinter& printer) {
+                             while (printer.Status() != TVXPrinterStatus::Finished)
+                               std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                             return hooks.Open(owner, printer);
+                           },
+                           hooks.OpenModal});
+  report->StartThreadedPreview(false);
+  SetStandardPreviewHooks(hooks);
+  TVXStandardPreview* w = Opened();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->StatusBar->Panels()[0].Text(), "") << "the run is over: no progress to show";
+  EXPECT_EQ(w->StatusBar->Panels()[1].Text(), "Page 1 of 3");
+  EXPECT_TRUE(w->Print->Enabled());
+  TVXPreview& preview = *w->VXPreview;
+  EXPECT_TRUE(preview.PageImage()->PageShown());
+  EXPECT_TRUE(w->ZoomToWidth->Down());
+  EXPECT_EQ(preview.ZoomMode(), TVXZoomMode::PageWidth) << "page 1 at the width, as the pressed button says";
+  EXPECT_NEAR(preview.PageImage()->Width(), 0.9 * preview.Width(), 0.02 * preview.Width());
+  ASSERT_TRUE(WaitIdle(*report));
+  EXPECT_TRUE(log.Errors.empty());
+}
+
+TEST_F(ReportPreview, ASavedReportLoadedDuringTheRunStaysAfterItsEnd) {
+  // Loaded while the worker stands in its walk, and while it has not begun its document
+  // (BeforePrint holds it until the load cancels the run).
+  TTempDir dir;
+  const std::string file = dir.File("two.vxp");
+  {
+    TVXPrinter source;
+    MakeDocument(source, 2);
+    source.StoreSavedReport(file);
+  }
+  auto runner = std::make_unique<TAnsweringRunner>();
+  runner->Answer = file;
+  SetFileDialogRunner(std::move(runner));
+  for (bool documentBegun : {true, false}) {
+    SCOPED_TRACE(documentBegun ? "in the walk" : "before the document");
+    report = std::make_unique<TRunsReport>(30);
+    TEventLog log(*report);
+    std::thread opener;
+    if (documentBegun) {
+      report->GateRow = 5;
+      report->Gate.Close();
+    } else {
+      report->OnGenerationBegins = [this] {
+        TVXPrinter* p = report->PrinterObject();
+        for (int i = 0; i < 2000 && !p->CancelRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      };
+    }
+    report->StartThreadedPreview(false);
+    TVXStandardPreview* w = Opened();
+    ASSERT_NE(w, nullptr);
+    if (documentBegun) {
+      ASSERT_TRUE(report->Gate.WaitForArrival());
+      // The load waits for the cancelled run; the worker leaves the gate meanwhile.
+      opener = std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        report->Gate.Open();
+      });
+    }
+    TVXPrinter* shown = w->Printer();
+    w->LoadClick(w->LoadReport);
+    if (opener.joinable()) opener.join();
+    EXPECT_EQ(w->StatusBar->Panels()[1].Text(), "Page 1 of 2");
+    ASSERT_TRUE(WaitIdle(*report));
+    EXPECT_EQ(w->Printer(), shown) << "the run's end left the loaded pages alone";
+    ASSERT_NE(w->Printer(), nullptr);
+    EXPECT_EQ(w->Printer()->PageCount(), 2);
+    EXPECT_NE(w->Printer()->FetchPage(2), nullptr);
+    EXPECT_EQ(w->StatusBar->Panels()[0].Text(), "");
+    EXPECT_EQ(w->StatusBar->Panels()[1].Text(), "Page 1 of 2");
+    EXPECT_TRUE(w->Print->Enabled());
+    fake.Driver().sheets.clear();
+    w->PrintClick(w->Print);
+    DeliverPosted();
+    EXPECT_EQ(Sheets(), 2u) << "the loaded pages print";
+    EXPECT_TRUE(log.Errors.empty()) << log.Errors.front();
+    w->ExitClick(w->ExitButton);
+    DeliverPosted();
+    EXPECT_EQ(report->OwnedPrinterCount(), 0) << "closing lets the object go";
+  }
+  SetFileDialogRunner(nullptr);
 }
 
 TEST_F(ReportPreview, AModalPreviewOpensTheWindowModalAndReturnsWhenItCloses) {

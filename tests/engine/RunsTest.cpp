@@ -4,11 +4,13 @@
 // the print dialog; and the printer objects the report frees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/Lumbrel.h"
 #include "engine/VXPrgres.h"
@@ -346,6 +348,64 @@ TEST_F(Runs, EitherCancelFlagStopsADirectPrintWithoutAfterPrint) {
     EXPECT_EQ(log.AfterPrint, 0);
     EXPECT_TRUE(report->Run().Idle.load());
   }
+}
+
+TEST_F(Runs, ACancelFromTheProgressWindowBeforeTheDocumentBeginsStopsTheRun) {
+  // Cancel pressed while BeforePrint lets messages through, before the document begins.
+  struct Row {
+    const char* name;
+    bool exporting;
+  };
+  for (const Row& row : {Row{"direct print", false}, Row{"export", true}}) {
+    SCOPED_TRACE(row.name);
+    TEventLog log(*report);
+    fake.Driver().log.clear();
+    fake.Driver().sheets.clear();
+    report->OnGenerationBegins = [&] {
+      dynamic_cast<TVXProgressForm*>(report->PrinterObject()->ClientWindow())->CancelButton->Click();
+    };
+    TRecordingFilter filter;
+    if (row.exporting)
+      report->ExportWith(filter);
+    else
+      report->PrintDirect();
+    EXPECT_TRUE(fake.Driver().sheets.empty());
+    EXPECT_EQ(std::count(fake.Driver().log.begin(), fake.Driver().log.end(), "end"), 0) << "no job submitted";
+    EXPECT_TRUE(filter.Texts.empty()) << "no row reached the filter";
+    EXPECT_EQ(log.AfterPrint, 0);
+    EXPECT_TRUE(report->Run().Idle.load());
+    report->OnGenerationBegins = nullptr;
+  }
+}
+
+TEST_F(Runs, AFailedDirectPrintSubmitsNothingFiresNoAfterPrintAndReportsOnce) {
+  TEventLog log(*report);
+  report->FailOnPage = 2;
+  // The print a preview asks for, as its Print button does.
+  PostMessage(report->Handle(), WM_VXPRINTREQUEST, 0, 0);
+  DeliverPosted();
+  EXPECT_EQ(std::count(fake.Driver().log.begin(), fake.Driver().log.end(), "end"), 0) << "nothing submitted";
+  EXPECT_EQ(fake.Driver().log.back(), "abort");
+  EXPECT_EQ(log.AfterPrint, 0);
+  EXPECT_EQ(log.Errors, std::vector<std::string>{"page failed"});
+  EXPECT_TRUE(report->Run().Idle.load());
+}
+
+TEST_F(Runs, AnExportDetachesItsFilterBeforeItsEndIsTold) {
+  TRecordingFilter filter;
+  // A handler of the end that starts the next run.
+  bool filterAttachedAtEnd = true;
+  bool first = true;
+  report->OnRunEnded.Handler = [&](TObject*) {
+    if (!std::exchange(first, false)) return;
+    filterAttachedAtEnd = report->Run().ExportActive || report->Run().ActiveFilter || !report->Run().DrawOutput;
+    const std::size_t exported = filter.Texts.size();
+    report->Render();
+    EXPECT_EQ(filter.Texts.size(), exported) << "the render's texts went to the old filter";
+  };
+  report->ExportWith(filter);
+  EXPECT_FALSE(filterAttachedAtEnd);
+  EXPECT_EQ(report->PrinterObject()->PageCount(), 3) << "the render ran";
 }
 
 TEST_F(Runs, APreviewShowingAnotherObjectIsNotCopiedAsClient) {

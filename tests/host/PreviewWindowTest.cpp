@@ -245,6 +245,21 @@ TEST_F(PreviewWindow, ItOpensInsideTheMainWindowAndFollowsTheRun) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(PreviewWindow, APageStoredBeforeTheWindowOpensShowsFittedToTheWindowsWidth) {
+  // As after the preview button: the worker stored page 1 before the window attached, and
+  // its announcement reached no one.
+  TPageWorker worker(printer, 3, 3);
+  ASSERT_TRUE(worker.WaitAtGate());
+  TFormpreview* w = Open(&printer);
+  TVXPreview& preview = *w->VXPreview1;
+  ASSERT_TRUE(preview.PageImage()->PageShown());
+  EXPECT_EQ(preview.ZoomMode(), TVXZoomMode::PageWidth);
+  EXPECT_NEAR(preview.PageImage()->Width(), 0.9 * preview.Width(), 0.02 * preview.Width()) << "not a thumbnail";
+  worker.Join();
+  EXPECT_EQ(preview.ZoomMode(), TVXZoomMode::PageWidth);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PreviewWindow, TheCounterAndThePageButtonsAtTheirEdges) {
   TVXPrinter empty;
   MakeDocument(empty, 0);

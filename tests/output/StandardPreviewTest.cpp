@@ -475,13 +475,14 @@ TEST_F(StandardPreview, WithItsPrinterObjectFreedTheWindowDoesNothingAndClosingT
   TVXStandardPreview* w = Open(p.get());
   p.reset();
   EXPECT_EQ(w->Printer(), nullptr);
+  w->StatusBar->Panels()[0].SetText("before");
   w->StatusBar->Panels()[1].SetText("before");
   for (TToolButton* b : {w->FirstPage, w->PreviousPage, w->ToolButton2, w->LastPage, w->PrintSetup, w->Print,
                          w->SaveReport, w->LoadReport, w->ZoomFit, w->Zoom100, w->ZoomToWidth})
     b->Click();
   w->VXPreviewProgressUpdate(w->VXPreview, 50);
   EXPECT_EQ(Status(*w, 1), "before");
-  EXPECT_EQ(Status(*w, 0), "0%");
+  EXPECT_EQ(Status(*w, 0), "before");
   EXPECT_TRUE(dialogs->Asked.empty()) << "no dialog without pages to save or replace";
   w->ExitClick(w->ExitButton);
   DeliverPosted();

@@ -27,27 +27,10 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Format.h"
+#include "tests/engine/window/PeopleReport.h"
+#include "tests/output/window/WindowTestSupport.h"
 
 namespace {
-
-void Say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
-std::shared_ptr<TDataSnapshot> Rows(int n) {
-  auto s = std::make_shared<TDataSnapshot>();
-  for (const char* column : {"NO", "NAME", "DEPT", "CITY"}) s->AddColumn(column, TFieldType::ftString);
-  static const char* const kCities[] = {"Taipei", "Tainan", "Hsinchu", "Keelung"};
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t r = s->AddRow();
-    s->SetText(r, 0, std::to_string(i));
-    s->SetText(r, 1, "Person " + std::to_string(i));
-    s->SetText(r, 2, std::string("Dept ") + static_cast<char>('A' + i % 7));
-    s->SetText(r, 3, kCities[i % 4]);
-  }
-  return s;
-}
 
 // From the command line.
 std::string gMode, gFile;
@@ -65,10 +48,11 @@ class TMainWindow : public TForm {
     preview_->SetAlign(TAlign::alClient);
     new TVXCSVFilter(this);  // registers the CSV filter and its separator, as a form does
     data_ = new TSnapshotDataSet(this);
-    data_->SetSnapshot(Rows(rows));
+    data_->SetSnapshot(people_report::Rows(rows));
     data_->Open();
     report_ = new TLumbrel(this);
-    BuildReport();
+    people_report::TBuilder(*report_, *data_, *this).Build("vx-runs-print");
+    report_->OnStartPage.Handler = [this](TCustomLumbrel* sender) { PageStarted(*sender); };
     report_->OnPreview.Handler = [this](TObject* sender) { preview_->AttachPrinter(dynamic_cast<TVXPrinter*>(sender)); };
     report_->AfterPrint.Handler = [](TObject*) { Say("AfterPrint"); };
     report_->OnRunEnded.Handler = [this](TObject*) { RunEnded(); };
@@ -98,44 +82,6 @@ class TMainWindow : public TForm {
   }
 
  private:
-  void BuildReport() {
-    TLumbrel& r = *report_;
-    r.SetUnits(TVXUnit::Native);
-    r.Page().SetPaperSize(TVXPaperSize::A4);
-    r.SetReportTitle("vx-runs-print");
-    r.SetDataSet(data_);
-    Label(Band(TVXBandType::rbPageHeader, 120), 0, 1200, "Runs report: people by department");
-    TVXBand* detail = Band(TVXBandType::rbDetail, 60);
-    const char* const fields[] = {"NO", "NAME", "DEPT", "CITY"};
-    for (int i = 0; i < 4; ++i) {
-      TVXLabel* label = Label(detail, 450 * i, 430, "-");
-      label->OnPrint.Handler = [this, field = std::string(fields[i])](TObject*, std::string& value) {
-        if (TField* f = data_->FindField(field)) value = f->AsString();
-      };
-    }
-    TVXLabel* footer = Label(Band(TVXBandType::rbPageFooter, 80), 1400, 400, "-");
-    footer->OnPrint.Handler = [this](TObject*, std::string& value) { value = Format("Page %d", report_->Run().PageCounter); };
-    r.OnStartPage.Handler = [this](TCustomLumbrel* sender) { PageStarted(*sender); };
-  }
-  TVXBand* Band(TVXBandType type, long double height) {
-    TVXBand* band = report_->AddBandOfType(type);
-    band->Size().ChangeUnits(TVXUnit::Native);
-    band->Size().SetHeight(height);
-    return band;
-  }
-  TVXLabel* Label(TVXCustomBand* band, long double left, long double width, const std::string& caption) {
-    auto* label = new TVXLabel(this);
-    label->SetParent(band);
-    label->SetAutoSize(false);
-    label->Size().ChangeUnits(TVXUnit::Native);
-    label->Size().SetLeft(left + 20);
-    label->Size().SetTop(5);
-    label->Size().SetWidth(width);
-    label->Size().SetHeight(50);
-    label->SetCaption(caption);
-    return label;
-  }
-
   // On the thread that generates: the user-interface thread for a print or an export.
   void PageStarted(TCustomLumbrel& r) {
     const int page = r.Run().PageCounter;

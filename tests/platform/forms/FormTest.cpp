@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -109,6 +110,49 @@ TEST_F(Form, AFormFreedByItsOwnKeyHandlerGoesOnlyOnceTheHandlerHasReturned) {
   EXPECT_EQ(freed, 0) << "not yet: the key's delivery is still on the stack";
   DeliverPosted();
   EXPECT_EQ(freed, 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Form, AFormClosedByAHandlerThatLetsMessagesThroughGoesOnlyOnceEveryHandlerHasReturned) {
+  // As a run started by a click does: the click's handler processes messages, and one of
+  // them (a key, the close box) frees the form.
+  for (bool modal : {false, true}) {
+    SCOPED_TRACE(modal ? "modal" : "not modal");
+    int freed = 0;
+    auto* form = new TCountedForm(nullptr, freed);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    int closes = 0;
+    form->OnClose.Handler = [&](TObject*, TCloseAction& action) {
+      ++closes;
+      action = TCloseAction::caFree;
+    };
+    int closesSeenInHandler = -1;
+    bool freedInHandler = true;
+    button->OnClick.Handler = [&](TObject*) {
+      QTimer::singleShot(0, [&] {
+        QCloseEvent e;  // the window manager's close box
+        QCoreApplication::sendEvent(form->Peer(), &e);
+      });
+      for (int i = 0; i < 5; ++i) DeliverPosted();
+      closesSeenInHandler = closes;
+      freedInHandler = freed != 0;
+    };
+    // The click as the button's peer delivers it.
+    auto click = [&] { qobject_cast<QPushButton*>(button->Peer())->click(); };
+    if (modal) {
+      QTimer::singleShot(0, click);
+      EXPECT_EQ(form->ShowModal(), mrCancel);
+    } else {
+      form->Show();
+      click();
+    }
+    EXPECT_FALSE(freedInHandler) << "not while the click's handler runs";
+    EXPECT_EQ(closesSeenInHandler, 1) << "the handler learns of the close while it runs";
+    DeliverPosted();
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(closes, 1);
+  }
   EXPECT_TRUE(errors.empty());
 }
 
