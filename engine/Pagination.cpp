@@ -2,9 +2,11 @@
 // generation lays the report out (bottom alignment, the room left, the next column or
 // page, the end and decoration of a page, forced breaks, the record count).
 //
-// The page's own Length places everything vertically (the room left, bottom alignment and
-// the page footers), so a landscape Custom page, and a run with no printer to take the
-// paper, measure the page they lay out.
+// The page places everything (the room left, bottom alignment, the page footers, the
+// frame, the column step). A run gives it the width and length of the sheet its printer
+// object records when they differ (TakeSheet, Generation.cpp), so a paper or orientation
+// the queue refused, a landscape Custom page and a run with no printer all measure the
+// sheet they are drawn on.
 #include <algorithm>
 
 #include "engine/Printables.h"

@@ -1,0 +1,107 @@
+// Pages that stay on their sheet: the layout fixture on papers and orientations a queue
+// gives otherwise than asked, bands taller than a page, a column header that a tall band
+// above it moves to the next page, and full-width bands after columns.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "platform/graphics/MetafilePlayer.h"
+#include "platform/graphics/PainterDevice.h"
+#include "tests/engine/CompositeParts.h"
+#include "tests/engine/EngineTesting.h"
+#include "tests/engine/LayoutReport.h"
+
+namespace {
+
+using composite_test::TDriverScope;
+using layout_fixture::TLayoutReport;
+
+int Px(long double native) { return static_cast<int>(RoundHalfEven(native * 96 / 254)); }
+
+// A band as it was printed: where it stood and how wide it was then (a run may lay the
+// bands out on another sheet than the report's page).
+struct TPlaced {
+  std::string Band;
+  int Page, Column;
+  long double Left, Top, Right, Bottom;
+};
+
+// Logs every band of the fixture with its extent, beside the fixture's own log.
+class TExtents {
+ public:
+  explicit TExtents(TLayoutReport& r) {
+    for (TVXCustomBand* band : std::vector<TVXCustomBand*>(r.BandOrder())) {
+      auto before = band->AfterPrint.Handler;
+      band->AfterPrint.Handler = [this, &r, band, before](TVXCustomBand* b, bool printed) {
+        if (before) before(b, printed);
+        if (!printed) return;
+        const TVXRunState& run = r.Run();
+        const long double height = band->Size().NativeHeight() + band->StretchAmount();
+        Placed.push_back({band->Name(), run.PageCounter, run.Column, static_cast<long double>(run.CursorX),
+                          run.CursorY - height, run.CursorX + band->Size().NativeWidth(),
+                          static_cast<long double>(run.CursorY)});
+      };
+    }
+  }
+  std::vector<TPlaced> Placed;
+};
+
+// The layout fixture's bands all lie between the margins of the sheet its printer object
+// recorded, and its page footer stands on that sheet's bottom margin, whatever paper the
+// report asked for and whatever the queue gave.
+TEST(SheetLayout, BandsLieOnTheSheetTheQueueGave) {
+  struct Row {
+    const char* name;
+    bool queue;  // the Office queue: Letter, Legal, A4 and A5
+    TVXPaperSize paper;
+    TPrinterOrientation orientation;
+    long double width, length;  // of a Custom page
+    int sheetWidth, sheetLength;
+  };
+  const auto portrait = TPrinterOrientation::poPortrait, landscape = TPrinterOrientation::poLandscape;
+  const Row rows[] = {
+      {"A4OnTheQueue", true, TVXPaperSize::A4, portrait, 0, 0, 2100, 2970},
+      {"RefusedA3", true, TVXPaperSize::A3, portrait, 0, 0, 2100, 2970},
+      {"RefusedA3Landscape", true, TVXPaperSize::A3, landscape, 0, 0, 2970, 2100},
+      {"CustomLandscapeWithoutPrinter", false, TVXPaperSize::Custom, landscape, 2970, 2100, 2970, 2100},
+      {"CustomLandscapeOnTheQueue", true, TVXPaperSize::Custom, landscape, 2970, 2100, 2970, 2100},
+      {"CustomPortraitOnTheQueue", true, TVXPaperSize::Custom, portrait, 1500, 2500, 1500, 2500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<TDriverScope> driver;
+    if (row.queue) driver.emplace(std::vector{TFakePrinterDriver::A4Printer("Office", true)});
+    TLayoutReport r(false);
+    TExtents extents(r);
+    r.Page().SetPaperSize(row.paper);
+    if (row.paper == TVXPaperSize::Custom) {
+      r.Page().SetValue(TVXPage::kWidth, row.width);
+      r.Page().SetValue(TVXPage::kLength, row.length);
+    }
+    r.Page().SetOrientation(row.orientation);
+    const long double pageWidth = r.Page().Native(TVXPage::kWidth);
+    r.Generate(false);
+    ASSERT_GE(r.Printer.PageCount(), 1);
+    for (int n = 1; n <= r.Printer.PageCount(); ++n) {
+      std::unique_ptr<TMetafile> page = r.Printer.FetchPage(n);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->Width(), Px(row.sheetWidth)) << "page " << n;
+      EXPECT_EQ(page->Height(), Px(row.sheetLength)) << "page " << n;
+    }
+    ASSERT_FALSE(extents.Placed.empty());
+    // Band widths are laid out in whole screen pixels: a right edge may pass the margin by
+    // less than one.
+    constexpr long double kPixel = 254.0L / 96;
+    for (const TPlaced& b : extents.Placed) {
+      EXPECT_GE(b.Left, 100) << b.Band << " on page " << b.Page;
+      EXPECT_LE(b.Right, row.sheetWidth - 100 + kPixel) << b.Band << " on page " << b.Page;
+      EXPECT_LE(b.Bottom, row.sheetLength - 100) << b.Band << " on page " << b.Page;
+    }
+    EXPECT_EQ(r.Tops("PageFooter", 1), std::vector<int>{row.sheetLength - 100 - 120});
+    EXPECT_EQ(r.Page().Native(TVXPage::kWidth), pageWidth) << "the page is the report's again after the run";
+  }
+}
+
+}  // namespace
