@@ -1,5 +1,6 @@
 #include "engine/Bands.h"
 
+#include <optional>
 #include <unordered_set>
 
 #include "engine/Controllers.h"
@@ -134,12 +135,11 @@ void TVXCustomBand::EnsureRoom() {
   TVXRunState& run = report.Run();
   const int need = Round(HeightWithLinks());
   const TVXPage& page = report.Page();
-  const long double printable =
-      page.Native(TVXPage::kLength) - (page.Native(TVXPage::kTopMargin) + page.Native(TVXPage::kBottomMargin));
   // A band that does not fit a fresh column would not fit any other either: it prints
-  // where it stands instead of starting column after column.
+  // where it stands, cut at the bottom of its room (PrintPrintables), instead of starting
+  // column after column. Anywhere else it moves on, also when it is taller than a page.
   auto fits = [&] {
-    return bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() || need > printable ||
+    return bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() ||
            (run.FreshColumn && run.PageCounter > 0);
   };
   if (fits() && run.PageCounter != 0) {
@@ -236,11 +236,48 @@ TVXPrintable* TVXCustomBand::PrintableAt(std::size_t i) {
   return i < printables_.size() ? printables_[i] : nullptr;
 }
 
+namespace {
+
+// While a band taller than the room left for it prints (in a fresh column, where the room
+// check leaves it), nothing of it reaches below the room: not into the page footers, nor
+// past the bottom margin or the sheet. Only drawing is cut; the band's height stays its own.
+class TCutAtRoom {
+ public:
+  TCutAtRoom(TVXReportServices& report, TVXBandType type, long double height) {
+    const TVXRunState& run = report.Run();
+    TVXPrinter* printer = report.PrinterObject();
+    canvas_ = printer && run.DrawOutput ? printer->PageCanvas() : nullptr;
+    if (!canvas_ || type == TVXBandType::rbPageFooter) {
+      canvas_ = nullptr;
+      return;
+    }
+    const int room = report.SpaceLeft();
+    if (Round(height) <= room) {
+      canvas_ = nullptr;
+      return;
+    }
+    const TVXPage& page = report.Page();
+    canvas_->SetOuterClip(Rect(printer->DeviceX(0), printer->DeviceY(0), printer->DeviceX(page.Native(TVXPage::kWidth)),
+                               printer->DeviceY(run.CursorY + room)));
+  }
+  ~TCutAtRoom() {
+    if (canvas_) canvas_->SetOuterClip(std::nullopt);
+  }
+  TCutAtRoom(const TCutAtRoom&) = delete;
+  TCutAtRoom& operator=(const TCutAtRoom&) = delete;
+
+ private:
+  TCanvas* canvas_;
+};
+
+}  // namespace
+
 void TVXCustomBand::PrintPrintables() {
   TVXReportServices& report = *owningReport_;
   TVXRunState& run = report.Run();
   TVXPrinter* printer = report.PrinterObject();
   TCanvas* canvas = printer ? printer->PageCanvas() : nullptr;
+  std::optional<TCutAtRoom> cut(std::in_place, report, bandType_, size_->NativeHeight());
   if (run.DrawOutput && canvas) {
     canvas->Brush().SetStyle(TBrushStyle::bsSolid);
     canvas->Brush().SetColor(Color());
@@ -291,12 +328,15 @@ void TVXCustomBand::PrintPrintables() {
         if (TVXPrintable* p = PrintableAt(i)) p->SetOutputComplete(true);
       break;
     }
+    cut.reset();
     InBandBreak = true;
     report.NextColumn();
     InBandBreak = false;
     size_->SetNativeHeight(height);
     stretchAmount_ = 0;
+    cut.emplace(report, bandType_, height);
   }
+  cut.reset();
   AdvanceReportY();
   size_->SetNativeHeight(height);
   if (!run.StartingPageOrColumn) run.FreshColumn = false;

@@ -105,3 +105,36 @@ TEST(SheetLayout, BandsLieOnTheSheetTheQueueGave) {
 }
 
 }  // namespace
+
+// Three records whose detail band is taller than the page: each is printed once, at the top
+// of a page of its own, cut at the bottom of the room above the page footers (also what a
+// printable on it draws after another printable has removed its own clip); the band after
+// each starts a new page, and the run ends.
+TEST(SheetLayout, ABandTallerThanThePageIsPrintedOnceOnAFreshPageCutAtItsRoom) {
+  TLayoutReport r(false, 3);
+  r.Detail->Size().SetHeight(3000);
+  r.Detail->SetColor(clYellow);
+  TVXLabel* low = r.LabelOn(r.Detail, "Below the room", 20, 2600);
+  low->SetColor(clRed);
+  r.Generate(false);
+  using layout_fixture::TPrintedBand;
+  EXPECT_EQ(r.Printed("Detail"), (std::vector<TPrintedBand>{{"Detail", 2, 1, 100, 260},
+                                                            {"Detail", 3, 1, 100, 260},
+                                                            {"Detail", 4, 1, 100, 260}}));
+  EXPECT_EQ(r.Tops("ColumnHeader", 1), std::vector<int>{350}) << "page 1 keeps the title and column header";
+  EXPECT_EQ(r.Tops("Summary", 5), std::vector<int>{260});
+  EXPECT_EQ(r.Printer.PageCount(), 5);
+  std::unique_ptr<TMetafile> page = r.Printer.FetchPage(2);
+  ASSERT_TRUE(page);
+  TImageDevice device(page->Width(), page->Height(), 96);
+  PlayMetafile(*page, device, Rect(0, 0, page->Width(), page->Height()));
+  const QImage image = device.TakeImage();
+  auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(rgb(Px(1000), Px(1500)), 0xFFFF00u) << "the band's background within its room";
+  const int roomBottom = Px(2970 - 100 - 120);
+  for (int y = roomBottom + 1; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const unsigned c = rgb(x, y);
+      ASSERT_TRUE(c != 0xFFFF00u && c != 0xFF0000u) << "the band below its room at " << x << "," << y;
+    }
+}
