@@ -178,6 +178,7 @@ void TVXCustomBand::PrintOut() {
   TVXReportServices* report = owningReport_;
   if (!report) return;
   TVXRunState& run = report->Run();
+  const unsigned printing = ++printOuts_;
   bool printBand = Enabled();
   if (Enabled() && BeforePrint && !Designing()) BeforePrint(this, printBand);
   if (printBand) {
@@ -192,6 +193,12 @@ void TVXCustomBand::PrintOut() {
     }
     // Also after a request: one that was swallowed or is pending broke nothing.
     EnsureRoom();
+    // The column that the room check started printed this band already (the report's
+    // column header begins every column): once is all.
+    if (printOuts_ != printing) {
+      InBandBreak = false;
+      return;
+    }
     if (aggregateController_) aggregateController_->NotifyAggregateClients(kNotifyRecord);
     if (TVXPrinter* printer = report->PrinterObject())
       bandRect_ = Rect(printer->DeviceX(run.CursorX), printer->DeviceY(run.CursorY),

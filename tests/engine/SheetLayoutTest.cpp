@@ -138,3 +138,33 @@ TEST(SheetLayout, ABandTallerThanThePageIsPrintedOnceOnAFreshPageCutAtItsRoom) {
       ASSERT_TRUE(c != 0xFFFF00u && c != 0xFF0000u) << "the band below its room at " << x << "," << y;
     }
 }
+
+// A band above the column header leaves it no room on page 1: the column header moves to
+// page 2 with the page's start and prints there once, in every column.
+TEST(SheetLayout, OneColumnHeaderPerColumn) {
+  struct Row {
+    const char* name;
+    std::function<void(TLayoutReport&)> set;
+  };
+  const Row rows[] = {
+      {"TitleTooTallForTheColumnHeader", [](TLayoutReport& r) { r.Title->Size().SetHeight(2500); }},
+      {"PageHeaderTallerThanThePage", [](TLayoutReport& r) { r.PageHeader->Size().SetHeight(3000); }},
+      {"TitleTooTallInTwoColumns",
+       [](TLayoutReport& r) {
+         r.Title->Size().SetHeight(2500);
+         r.Page().SetColumns(2);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TLayoutReport r(false);
+    row.set(r);
+    r.Generate(false);
+    std::map<std::pair<int, int>, int> headers;  // (page, column): column headers printed
+    for (const layout_fixture::TPrintedBand& b : r.Printed("ColumnHeader")) ++headers[{b.Page, b.Column}];
+    ASSERT_FALSE(headers.empty());
+    for (const auto& [where, count] : headers)
+      EXPECT_EQ(count, 1) << "page " << where.first << ", column " << where.second;
+    EXPECT_EQ(headers.count({2, 1}), 1u) << "page 2 begins with the column header";
+  }
+}
