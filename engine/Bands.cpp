@@ -1,5 +1,6 @@
 #include "engine/Bands.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -142,7 +143,23 @@ void TVXCustomBand::EnsureRoom() {
     return bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() ||
            (run.FreshColumn && run.PageCounter > 0);
   };
-  if (fits() && run.PageCounter != 0) {
+  // A band wider than the room right of its column (a summary as wide as the page after
+  // the columns) stands across the page: at the left margin, below everything the page's
+  // columns hold. The columns left on the page are given up, so where it finds no room
+  // there, or the next band finds none after it, a new page begins.
+  bool across = false;
+  if (run.PageCounter > 0 && run.Column > 1 && bandType_ != TVXBandType::rbPageFooter &&
+      run.CursorX + Round(size_->NativeWidth()) > report.ColumnsRight()) {
+    run.Column = page.Columns();
+    const int below = std::max(run.CursorY, run.ColumnsBottom);
+    if (need <= report.SpaceLeft() - (below - run.CursorY)) {
+      run.CursorX = Round(page.Native(TVXPage::kLeftMargin));
+      run.CursorY = below;
+      return;
+    }
+    across = true;
+  }
+  if (!across && fits() && run.PageCounter != 0) {
     if (bandType_ == TVXBandType::rbDetail) InBandBreak = false;
     return;
   }

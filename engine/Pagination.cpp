@@ -74,14 +74,7 @@ void TCustomLumbrel::NextColumn() {
     run.CursorX = Round(p.Native(TVXPage::kLeftMargin));
     StartPage();
   } else {
-    int step;
-    if (const TVXCustomBand* detail = BandAt(4))
-      step = Round(detail->Size().NativeWidth());
-    else
-      step = (Round(p.Native(TVXPage::kWidth) - (p.Native(TVXPage::kLeftMargin) + p.Native(TVXPage::kRightMargin))) -
-              Round(p.Native(TVXPage::kColumnSpace)) * (p.Columns() - 1)) /
-             p.Columns();
-    run.CursorX += step + Round(p.Native(TVXPage::kColumnSpace));
+    run.CursorX += ColumnWidth() + Round(p.Native(TVXPage::kColumnSpace));
     run.ColumnsBottom = std::max(run.ColumnsBottom, run.CursorY);
     run.CursorY = run.ColumnTop;
     ++run.Column;
@@ -95,6 +88,21 @@ void TCustomLumbrel::NextColumn() {
     TFlagScope starting(run.StartingPageOrColumn, true);
     MainController().ReprintGroupHeaders();
   }
+}
+
+int TCustomLumbrel::ColumnWidth() const {
+  if (const TVXCustomBand* detail = BandAt(4)) return Round(detail->Size().NativeWidth());
+  const TVXPage& p = *page_;
+  return (Round(p.Native(TVXPage::kWidth) - (p.Native(TVXPage::kLeftMargin) + p.Native(TVXPage::kRightMargin))) -
+          Round(p.Native(TVXPage::kColumnSpace)) * (p.Columns() - 1)) /
+         p.Columns();
+}
+
+int TCustomLumbrel::ColumnsRight() {
+  const TVXPage& p = *page_;
+  const int last = Round(p.Native(TVXPage::kLeftMargin)) +
+                   (p.Columns() - 1) * (ColumnWidth() + Round(p.Native(TVXPage::kColumnSpace))) + ColumnWidth();
+  return std::max(last, Round(p.Native(TVXPage::kWidth) - p.Native(TVXPage::kRightMargin)));
 }
 
 void TCustomLumbrel::StartPage() {

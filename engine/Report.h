@@ -130,6 +130,7 @@ class TCustomLumbrel : public TVXBasePanel,
   void OutputBand(TVXCustomBand* band) override;
   int SpaceLeft() override;
   void NextColumn() override;
+  int ColumnsRight() override;
   void StartPage() override;
   void RequestPageBreak() override;
   void RequestColumnBreak() override;
@@ -297,6 +298,10 @@ class TCustomLumbrel : public TVXBasePanel,
   void RefreshBandLookups();
   // Sets StartingPageOrColumn while the bands that start a page or column print.
   void OutputStartingBand(TVXCustomBand* band);
+  // The native width of a column, which with the column space makes the step from one
+  // column to the next: the detail band's, else an equal share of the room between the
+  // margins.
+  int ColumnWidth() const;
 
   std::unique_ptr<TVXCustomController> mainController_;
   std::vector<TVXCustomBand*> bandOrder_;

@@ -168,3 +168,32 @@ TEST(SheetLayout, OneColumnHeaderPerColumn) {
     EXPECT_EQ(headers.count({2, 1}), 1u) << "page 2 begins with the column header";
   }
 }
+
+// A summary as wide as the page after two columns: it stands across the page at the left
+// margin, below everything the columns hold, or at the top of the next page when there is
+// no room left below them; nothing passes the right margin.
+TEST(SheetLayout, ABandWiderThanTheRoomRightOfItsColumnSpansThePageBelowTheColumns) {
+  struct Row {
+    const char* name;
+    long double summaryHeight;
+    layout_fixture::TPrintedBand summary;
+  };
+  const Row rows[] = {
+      // Column 1 ends at 2610, column 2 at 1010: 140 are left above the footers.
+      {"BelowTheColumns", 120, {"Summary", 1, 2, 100, 2610}},
+      {"OnTheNextPage", 300, {"Summary", 2, 1, 100, 260}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TLayoutReport r(false, 14);
+    TExtents extents(r);
+    r.Page().SetColumns(2);
+    r.Summary->Size().SetHeight(row.summaryHeight);
+    r.Generate(false);
+    ASSERT_EQ(r.Printed("Detail").back(), (layout_fixture::TPrintedBand{"Detail", 1, 2, 1050, 810}));
+    EXPECT_EQ(r.Printed("Summary"), std::vector{row.summary});
+    constexpr long double kPixel = 254.0L / 96;
+    for (const TPlaced& b : extents.Placed)
+      EXPECT_LE(b.Right, 2000 + kPixel) << b.Band << " on page " << b.Page << ", column " << b.Column;
+  }
+}
