@@ -26,13 +26,14 @@ void CollectOwnedDataSets(const TComponent& owner, TVXDataSetList& list) {
   }
 }
 
-// Negative room between a pair of margins: both go, for this run and later ones.
-void ClearMarginsWithoutRoom(TVXPage& p) {
-  if (p.Width() - p.LeftMargin() - p.RightMargin() < 0) {
+// Negative room between a pair of margins on a sheet of that native width and length:
+// both go, for this run and later ones.
+void ClearMarginsWithoutRoom(TVXPage& p, long double width, long double length) {
+  if (width - p.Native(TVXPage::kLeftMargin) - p.Native(TVXPage::kRightMargin) < 0) {
     p.SetValue(TVXPage::kLeftMargin, 0);
     p.SetValue(TVXPage::kRightMargin, 0);
   }
-  if (p.Length() - p.TopMargin() - p.BottomMargin() < 0) {
+  if (length - p.Native(TVXPage::kTopMargin) - p.Native(TVXPage::kBottomMargin) < 0) {
     p.SetValue(TVXPage::kTopMargin, 0);
     p.SetValue(TVXPage::kBottomMargin, 0);
   }
@@ -115,10 +116,7 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
   // Everything from here on measures the sheet the pages are recorded on.
   prepared.PageWidth = p.Native(TVXPage::kWidth);
   prepared.PageLength = p.Native(TVXPage::kLength);
-  if (report.TakeSheet(printer)) {
-    prepared.SheetTaken = true;
-    ClearMarginsWithoutRoom(p);
-  }
+  prepared.SheetTaken = report.TakeSheet(printer);
   if (run.ExportActive && run.ActiveFilter && !run.ActiveFilter->Started)
     run.ActiveFilter->Start(Round(p.Native(TVXPage::kWidth)), Round(p.Native(TVXPage::kLength)), report.Font());
   report.MeasurePageFooters();
@@ -187,7 +185,7 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
     if (!keepClaim) run.Idle.store(true);
   };
   try {
-    ClearMarginsWithoutRoom(*page_);
+    ClearMarginsWithoutRoom(*page_, page_->Native(TVXPage::kWidth), page_->Native(TVXPage::kLength));
     run.OnLastPage = false;
     run.SkipNextPageBreak = false;
     run.ColumnBreakPending = false;
@@ -309,6 +307,9 @@ bool TCustomLumbrel::TakeSheet(const TVXPrinter& printer) {
   // A driver that tells no size leaves nothing to lay out on: the page stays.
   if (width <= 0 || length <= 0) return false;
   if (width == Round(p.Native(TVXPage::kWidth)) && length == Round(p.Native(TVXPage::kLength))) return false;
+  // While the page still holds its own size, so the report control is never sized to the
+  // sheet.
+  ClearMarginsWithoutRoom(p, width, length);
   p.StoreSheet(width, length);
   layoutOnSheet_ = true;
   LayoutBands();

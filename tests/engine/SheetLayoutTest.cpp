@@ -67,6 +67,7 @@ TEST(SheetLayout, BandsLieOnTheSheetTheQueueGave) {
       {"RefusedA3Landscape", true, TVXPaperSize::A3, landscape, 0, 0, 2970, 2100},
       {"CustomLandscapeWithoutPrinter", false, TVXPaperSize::Custom, landscape, 2970, 2100, 2970, 2100},
       {"CustomLandscapeOnTheQueue", true, TVXPaperSize::Custom, landscape, 2970, 2100, 2970, 2100},
+      {"CustomLandscapeLongerThanWide", false, TVXPaperSize::Custom, landscape, 2100, 2970, 2100, 2970},
       {"CustomPortraitOnTheQueue", true, TVXPaperSize::Custom, portrait, 1500, 2500, 1500, 2500},
   };
   for (const Row& row : rows) {
@@ -82,6 +83,8 @@ TEST(SheetLayout, BandsLieOnTheSheetTheQueueGave) {
     }
     r.Page().SetOrientation(row.orientation);
     const long double pageWidth = r.Page().Native(TVXPage::kWidth);
+    const long double detailWidth = r.Detail->Size().NativeWidth();
+    const int controlWidth = r.Width();
     r.Generate(false);
     ASSERT_GE(r.Printer.PageCount(), 1);
     for (int n = 1; n <= r.Printer.PageCount(); ++n) {
@@ -100,7 +103,10 @@ TEST(SheetLayout, BandsLieOnTheSheetTheQueueGave) {
       EXPECT_LE(b.Bottom, row.sheetLength - 100) << b.Band << " on page " << b.Page;
     }
     EXPECT_EQ(r.Tops("PageFooter", 1), std::vector<int>{row.sheetLength - 100 - 120});
-    EXPECT_EQ(r.Page().Native(TVXPage::kWidth), pageWidth) << "the page is the report's again after the run";
+    // After the run the page, the report control and the bands are as they were.
+    EXPECT_EQ(r.Page().Native(TVXPage::kWidth), pageWidth);
+    EXPECT_EQ(r.Width(), controlWidth);
+    EXPECT_EQ(r.Detail->Size().NativeWidth(), detailWidth);
   }
 }
 
