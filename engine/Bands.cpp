@@ -139,10 +139,13 @@ void TVXCustomBand::EnsureRoom() {
   // A band that does not fit a fresh column would not fit any other either: it prints
   // where it stands, cut at the bottom of its room (PrintPrintables), instead of starting
   // column after column. Anywhere else it moves on, also when it is taller than a page.
+  bool roomy = true;
   auto fits = [&] {
-    return bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() ||
-           (run.FreshColumn && run.PageCounter > 0);
+    if (bandType_ == TVXBandType::rbPageFooter) return true;
+    roomy = need <= report.SpaceLeft();
+    return roomy || (run.FreshColumn && run.PageCounter > 0);
   };
+  mayOverrunRoom_ = false;
   // A band wider than the room right of its column (a summary as wide as the page after
   // the columns) stands across the page: at the left margin, below everything the page's
   // columns hold. The columns left on the page are given up, so where it finds no room
@@ -161,9 +164,12 @@ void TVXCustomBand::EnsureRoom() {
   }
   if (!across && fits() && run.PageCounter != 0) {
     if (bandType_ == TVXBandType::rbDetail) InBandBreak = false;
+    mayOverrunRoom_ = !roomy;
     return;
   }
   InBandBreak = bandType_ == TVXBandType::rbDetail;
+  // What moves on prints in the column it comes to, whatever room that has.
+  mayOverrunRoom_ = true;
   report.NextColumn();
   // The columns of a page that a composite's earlier report began all start at its height,
   // so the next one may have no room either; a new page ends the search.
@@ -301,7 +307,8 @@ void TVXCustomBand::PrintPrintables() {
   TVXRunState& run = report.Run();
   TVXPrinter* printer = report.PrinterObject();
   TCanvas* canvas = printer ? printer->PageCanvas() : nullptr;
-  std::optional<TCutAtRoom> cut(std::in_place, report, bandType_, size_->NativeHeight());
+  std::optional<TCutAtRoom> cut;
+  if (mayOverrunRoom_) cut.emplace(report, bandType_, size_->NativeHeight());
   if (run.DrawOutput && canvas) {
     canvas->Brush().SetStyle(TBrushStyle::bsSolid);
     canvas->Brush().SetColor(Color());
