@@ -1,5 +1,7 @@
 #include "engine/Bands.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/Controllers.h"
@@ -134,19 +136,40 @@ void TVXCustomBand::EnsureRoom() {
   TVXRunState& run = report.Run();
   const int need = Round(HeightWithLinks());
   const TVXPage& page = report.Page();
-  const long double printable =
-      page.Native(TVXPage::kLength) - (page.Native(TVXPage::kTopMargin) + page.Native(TVXPage::kBottomMargin));
   // A band that does not fit a fresh column would not fit any other either: it prints
-  // where it stands instead of starting column after column.
+  // where it stands, cut at the bottom of its room (PrintPrintables), instead of starting
+  // column after column. Anywhere else it moves on, also when it is taller than a page.
+  bool roomy = true;
   auto fits = [&] {
-    return bandType_ == TVXBandType::rbPageFooter || need <= report.SpaceLeft() || need > printable ||
-           (run.FreshColumn && run.PageCounter > 0);
+    if (bandType_ == TVXBandType::rbPageFooter) return true;
+    roomy = need <= report.SpaceLeft();
+    return roomy || (run.FreshColumn && run.PageCounter > 0);
   };
-  if (fits() && run.PageCounter != 0) {
+  mayOverrunRoom_ = false;
+  // A band wider than the room right of its column (a summary as wide as the page after
+  // the columns) stands across the page: at the left margin, below everything the page's
+  // columns hold. The columns left on the page are given up, so where it finds no room
+  // there, or the next band finds none after it, a new page begins.
+  bool across = false;
+  if (run.PageCounter > 0 && run.Column > 1 && bandType_ != TVXBandType::rbPageFooter &&
+      run.CursorX + Round(size_->NativeWidth()) > report.ColumnsRight()) {
+    run.Column = page.Columns();
+    const int below = std::max(run.CursorY, run.ColumnsBottom);
+    if (need <= report.SpaceLeft() - (below - run.CursorY)) {
+      run.CursorX = Round(page.Native(TVXPage::kLeftMargin));
+      run.CursorY = below;
+      return;
+    }
+    across = true;
+  }
+  if (!across && fits() && run.PageCounter != 0) {
     if (bandType_ == TVXBandType::rbDetail) InBandBreak = false;
+    mayOverrunRoom_ = !roomy;
     return;
   }
   InBandBreak = bandType_ == TVXBandType::rbDetail;
+  // What moves on prints in the column it comes to, whatever room that has.
+  mayOverrunRoom_ = true;
   report.NextColumn();
   // The columns of a page that a composite's earlier report began all start at its height,
   // so the next one may have no room either; a new page ends the search.
@@ -178,6 +201,7 @@ void TVXCustomBand::PrintOut() {
   TVXReportServices* report = owningReport_;
   if (!report) return;
   TVXRunState& run = report->Run();
+  const unsigned printing = ++printOuts_;
   bool printBand = Enabled();
   if (Enabled() && BeforePrint && !Designing()) BeforePrint(this, printBand);
   if (printBand) {
@@ -192,6 +216,12 @@ void TVXCustomBand::PrintOut() {
     }
     // Also after a request: one that was swallowed or is pending broke nothing.
     EnsureRoom();
+    // The column that the room check started printed this band already (the report's
+    // column header begins every column): once is all.
+    if (printOuts_ != printing) {
+      InBandBreak = false;
+      return;
+    }
     if (aggregateController_) aggregateController_->NotifyAggregateClients(kNotifyRecord);
     if (TVXPrinter* printer = report->PrinterObject())
       bandRect_ = Rect(printer->DeviceX(run.CursorX), printer->DeviceY(run.CursorY),
@@ -236,11 +266,49 @@ TVXPrintable* TVXCustomBand::PrintableAt(std::size_t i) {
   return i < printables_.size() ? printables_[i] : nullptr;
 }
 
+namespace {
+
+// While a band taller than the room left for it prints (in a fresh column, where the room
+// check leaves it), nothing of it reaches below the room: not into the page footers, nor
+// past the bottom margin or the sheet. Only drawing is cut; the band's height stays its own.
+class TCutAtRoom {
+ public:
+  TCutAtRoom(TVXReportServices& report, TVXBandType type, long double height) {
+    const TVXRunState& run = report.Run();
+    TVXPrinter* printer = report.PrinterObject();
+    canvas_ = printer && run.DrawOutput ? printer->PageCanvas() : nullptr;
+    if (!canvas_ || type == TVXBandType::rbPageFooter) {
+      canvas_ = nullptr;
+      return;
+    }
+    const int room = report.SpaceLeft();
+    if (Round(height) <= room) {
+      canvas_ = nullptr;
+      return;
+    }
+    const TVXPage& page = report.Page();
+    canvas_->SetOuterClip(Rect(printer->DeviceX(0), printer->DeviceY(0), printer->DeviceX(page.Native(TVXPage::kWidth)),
+                               printer->DeviceY(run.CursorY + room)));
+  }
+  ~TCutAtRoom() {
+    if (canvas_) canvas_->SetOuterClip(std::nullopt);
+  }
+  TCutAtRoom(const TCutAtRoom&) = delete;
+  TCutAtRoom& operator=(const TCutAtRoom&) = delete;
+
+ private:
+  TCanvas* canvas_;
+};
+
+}  // namespace
+
 void TVXCustomBand::PrintPrintables() {
   TVXReportServices& report = *owningReport_;
   TVXRunState& run = report.Run();
   TVXPrinter* printer = report.PrinterObject();
   TCanvas* canvas = printer ? printer->PageCanvas() : nullptr;
+  std::optional<TCutAtRoom> cut;
+  if (mayOverrunRoom_) cut.emplace(report, bandType_, size_->NativeHeight());
   if (run.DrawOutput && canvas) {
     canvas->Brush().SetStyle(TBrushStyle::bsSolid);
     canvas->Brush().SetColor(Color());
@@ -291,12 +359,15 @@ void TVXCustomBand::PrintPrintables() {
         if (TVXPrintable* p = PrintableAt(i)) p->SetOutputComplete(true);
       break;
     }
+    cut.reset();
     InBandBreak = true;
     report.NextColumn();
     InBandBreak = false;
     size_->SetNativeHeight(height);
     stretchAmount_ = 0;
+    cut.emplace(report, bandType_, height);
   }
+  cut.reset();
   AdvanceReportY();
   size_->SetNativeHeight(height);
   if (!run.StartingPageOrColumn) run.FreshColumn = false;

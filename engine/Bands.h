@@ -134,6 +134,12 @@ class TVXCustomBand : public TVXBasePanel {
   int streamedHeight_ = 40;
   TVXCustomController* aggregateController_ = nullptr;
   bool layingOut_ = false;
+  // Counts the prints begun, so a print can tell that the column its room check started
+  // has printed the band meanwhile.
+  unsigned printOuts_ = 0;
+  // Set by the room check when the band may print where its room is too short for it, so
+  // that only then the print measures whether to cut it.
+  bool mayOverrunRoom_ = false;
   // Index for index with ControlList(); made again when printablesStale_ says so. The
   // generation's thread keeps the list; a change of the children may come from another.
   std::vector<TVXPrintable*> printables_;

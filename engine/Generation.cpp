@@ -26,9 +26,24 @@ void CollectOwnedDataSets(const TComponent& owner, TVXDataSetList& list) {
   }
 }
 
+// Negative room between a pair of margins on a sheet of that native width and length:
+// both go, for this run and later ones.
+void ClearMarginsWithoutRoom(TVXPage& p, long double width, long double length) {
+  if (width - p.Native(TVXPage::kLeftMargin) - p.Native(TVXPage::kRightMargin) < 0) {
+    p.SetValue(TVXPage::kLeftMargin, 0);
+    p.SetValue(TVXPage::kRightMargin, 0);
+  }
+  if (length - p.Native(TVXPage::kTopMargin) - p.Native(TVXPage::kBottomMargin) < 0) {
+    p.SetValue(TVXPage::kTopMargin, 0);
+    p.SetValue(TVXPage::kBottomMargin, 0);
+  }
+}
+
 // What a run has prepared so far. Release undoes exactly that, in the order the run
 // releases it, each step once.
 struct TRunPreparations {
+  bool SheetTaken = false;
+  long double PageWidth = 0, PageLength = 0;  // the page's own, while the run is on a sheet
   bool UnitSwitched = false;
   TVXUnit SavedUnit = TVXUnit::Native;
   bool ControllerPrepared = false;
@@ -48,6 +63,7 @@ struct TRunPreparations {
         if (!first) first = std::current_exception();
       }
     };
+    step(SheetTaken, [&] { report.PutPageBack(PageWidth, PageLength); });
     step(UnitSwitched, [&] { report.SetUnits(SavedUnit); });
     step(PrintablesPrepared, [&] { UnpreparePrintables(report); });
     step(ControllerPrepared, [&] { report.MainController().FinishRun(); });
@@ -97,6 +113,10 @@ void PrepareAndWalk(TCustomLumbrel& report, TVXPrinter& printer, bool composite,
       run.ContinuedPage = true;
     }
   }
+  // Everything from here on measures the sheet the pages are recorded on.
+  prepared.PageWidth = p.Native(TVXPage::kWidth);
+  prepared.PageLength = p.Native(TVXPage::kLength);
+  prepared.SheetTaken = report.TakeSheet(printer);
   if (run.ExportActive && run.ActiveFilter && !run.ActiveFilter->Started)
     run.ActiveFilter->Start(Round(p.Native(TVXPage::kWidth)), Round(p.Native(TVXPage::kLength)), report.Font());
   report.MeasurePageFooters();
@@ -165,16 +185,7 @@ void TCustomLumbrel::RunClaimedGeneration(bool composite, bool keepClaim) {
     if (!keepClaim) run.Idle.store(true);
   };
   try {
-    // Negative room between a pair of margins: both go, for this run and later ones.
-    TVXPage& p = *page_;
-    if (p.Width() - p.LeftMargin() - p.RightMargin() < 0) {
-      p.SetValue(TVXPage::kLeftMargin, 0);
-      p.SetValue(TVXPage::kRightMargin, 0);
-    }
-    if (p.Length() - p.TopMargin() - p.BottomMargin() < 0) {
-      p.SetValue(TVXPage::kTopMargin, 0);
-      p.SetValue(TVXPage::kBottomMargin, 0);
-    }
+    ClearMarginsWithoutRoom(*page_, page_->Native(TVXPage::kWidth), page_->Native(TVXPage::kLength));
     run.OnLastPage = false;
     run.SkipNextPageBreak = false;
     run.ColumnBreakPending = false;
@@ -251,8 +262,12 @@ void TCustomLumbrel::ConfigurePrinterObject() {
   printer->ChoosePrinter(printerSettings_.PrinterIndex);
   printer->ChoosePaperSize(p.PaperSize());
   if (printer->CurrentPaperSize() == TVXPaperSize::Custom) {
-    printer->ChoosePaperWidth(Round(p.Native(TVXPage::kWidth)));
-    printer->ChoosePaperLength(Round(p.Native(TVXPage::kLength)));
+    // The printer object's paper is given upright and its orientation turns it, as a named
+    // paper's is; a Custom page holds its Width and Length as they lie, so a landscape
+    // page's Width runs along the paper's length.
+    const bool landscape = p.Orientation() == TPrinterOrientation::poLandscape;
+    printer->ChoosePaperWidth(Round(p.Native(landscape ? TVXPage::kLength : TVXPage::kWidth)));
+    printer->ChoosePaperLength(Round(p.Native(landscape ? TVXPage::kWidth : TVXPage::kLength)));
   }
   printer->ChooseOrientation(p.Orientation());
   printer->ChooseCopies(printerSettings_.Copies);
@@ -286,4 +301,25 @@ void TCustomLumbrel::CollectFormDataSets() {
       CollectOwnedDataSets(*form, *list);
       return;
     }
+}
+
+bool TCustomLumbrel::TakeSheet(const TVXPrinter& printer) {
+  TVXPage& p = *page_;
+  const int width = printer.OrientedPaperWidth(), length = printer.OrientedPaperLength();
+  // A driver that tells no size leaves nothing to lay out on: the page stays.
+  if (width <= 0 || length <= 0) return false;
+  if (width == Round(p.Native(TVXPage::kWidth)) && length == Round(p.Native(TVXPage::kLength))) return false;
+  // While the page still holds its own size, so the report control is never sized to the
+  // sheet.
+  ClearMarginsWithoutRoom(p, width, length);
+  p.StoreSheet(width, length);
+  layoutOnSheet_ = true;
+  LayoutBands();
+  return true;
+}
+
+void TCustomLumbrel::PutPageBack(long double width, long double length) {
+  page_->StoreSheet(width, length);
+  layoutOnSheet_ = false;
+  LayoutBands();
 }

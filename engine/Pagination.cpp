@@ -2,9 +2,11 @@
 // generation lays the report out (bottom alignment, the room left, the next column or
 // page, the end and decoration of a page, forced breaks, the record count).
 //
-// The page's own Length places everything vertically (the room left, bottom alignment and
-// the page footers), so a landscape Custom page, and a run with no printer to take the
-// paper, measure the page they lay out.
+// The page places everything (the room left, bottom alignment, the page footers, the
+// frame, the column step). A run gives it the width and length of the sheet its printer
+// object records when they differ (TakeSheet, Generation.cpp), so a paper or orientation
+// the queue refused, a landscape Custom page and a run with no printer all measure the
+// sheet they are drawn on.
 #include <algorithm>
 
 #include "engine/Printables.h"
@@ -72,14 +74,7 @@ void TCustomLumbrel::NextColumn() {
     run.CursorX = Round(p.Native(TVXPage::kLeftMargin));
     StartPage();
   } else {
-    int step;
-    if (const TVXCustomBand* detail = BandAt(4))
-      step = Round(detail->Size().NativeWidth());
-    else
-      step = (Round(p.Native(TVXPage::kWidth) - (p.Native(TVXPage::kLeftMargin) + p.Native(TVXPage::kRightMargin))) -
-              Round(p.Native(TVXPage::kColumnSpace)) * (p.Columns() - 1)) /
-             p.Columns();
-    run.CursorX += step + Round(p.Native(TVXPage::kColumnSpace));
+    run.CursorX += ColumnWidth() + Round(p.Native(TVXPage::kColumnSpace));
     run.ColumnsBottom = std::max(run.ColumnsBottom, run.CursorY);
     run.CursorY = run.ColumnTop;
     ++run.Column;
@@ -93,6 +88,21 @@ void TCustomLumbrel::NextColumn() {
     TFlagScope starting(run.StartingPageOrColumn, true);
     MainController().ReprintGroupHeaders();
   }
+}
+
+int TCustomLumbrel::ColumnWidth() const {
+  if (const TVXCustomBand* detail = BandAt(4)) return Round(detail->Size().NativeWidth());
+  const TVXPage& p = *page_;
+  return (Round(p.Native(TVXPage::kWidth) - (p.Native(TVXPage::kLeftMargin) + p.Native(TVXPage::kRightMargin))) -
+          Round(p.Native(TVXPage::kColumnSpace)) * (p.Columns() - 1)) /
+         p.Columns();
+}
+
+int TCustomLumbrel::ColumnsRight() {
+  const TVXPage& p = *page_;
+  const int last = Round(p.Native(TVXPage::kLeftMargin)) +
+                   (p.Columns() - 1) * (ColumnWidth() + Round(p.Native(TVXPage::kColumnSpace))) + ColumnWidth();
+  return std::max(last, Round(p.Native(TVXPage::kWidth) - p.Native(TVXPage::kRightMargin)));
 }
 
 void TCustomLumbrel::StartPage() {

@@ -264,7 +264,8 @@ void TCustomLumbrel::LayoutBands() {
   try {
     SetUnits(TVXUnit::Pixels);
     const TVXPage& p = *page_;
-    const int full = Width() - Round(p.LeftMargin() + p.RightMargin());
+    const int pageWidth = layoutOnSheet_ ? p.PixelBound(true, p.Native(TVXPage::kWidth)) : Width();
+    const int full = pageWidth - Round(p.LeftMargin() + p.RightMargin());
     const int columns = std::max(1, p.Columns());
     const int columnWidth = (full - Round(p.ColumnSpace()) * (columns - 1)) / columns;
     const int left = Round(p.LeftMargin());

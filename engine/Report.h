@@ -130,6 +130,7 @@ class TCustomLumbrel : public TVXBasePanel,
   void OutputBand(TVXCustomBand* band) override;
   int SpaceLeft() override;
   void NextColumn() override;
+  int ColumnsRight() override;
   void StartPage() override;
   void RequestPageBreak() override;
   void RequestColumnBreak() override;
@@ -172,6 +173,12 @@ class TCustomLumbrel : public TVXBasePanel,
   void ReleaseClaim();
   // The printer object takes the printer, paper, orientation, copies, bin and page range.
   void ConfigurePrinterObject();
+  // When the sheet the printer object records is not the page (a queue refused the paper
+  // or the orientation), the run lays out on the sheet: the page holds the sheet's width
+  // and length, and the bands are laid out on them while the report control keeps its
+  // size. PutPageBack gives the page the width and length it had and lays out again.
+  bool TakeSheet(const TVXPrinter& printer);
+  void PutPageBack(long double width, long double length);
   // FooterReserve := the heights of the enabled page footers with their child chains.
   void MeasurePageFooters();
   // The data sets owned by the report's form (and, searched the same way, by the windowed
@@ -296,6 +303,10 @@ class TCustomLumbrel : public TVXBasePanel,
   void RefreshBandLookups();
   // Sets StartingPageOrColumn while the bands that start a page or column print.
   void OutputStartingBand(TVXCustomBand* band);
+  // The native width of a column, which with the column space makes the step from one
+  // column to the next: the detail band's, else an equal share of the room between the
+  // margins.
+  int ColumnWidth() const;
 
   std::unique_ptr<TVXCustomController> mainController_;
   std::vector<TVXCustomBand*> bandOrder_;
@@ -316,6 +327,8 @@ class TCustomLumbrel : public TVXBasePanel,
   bool modified_ = false;
   bool layingOut_ = false;
   int layoutSuspended_ = 0;
+  // The bands are laid out on the page's width rather than the control's (TakeSheet).
+  bool layoutOnSheet_ = false;
   // The page footers' height measured at the start of the run: footers stand above it on
   // every page, and every new page keeps it free again after a bottom-aligned summary
   // cleared FooterReserve.

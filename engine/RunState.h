@@ -128,6 +128,9 @@ class TVXReportServices {
   virtual int SpaceLeft() = 0;
   // The next column, or after the last a new page (this also starts page 1).
   virtual void NextColumn() = 0;
+  // The native right edge of the room the columns take: the right margin, or the last
+  // column's right edge where the columns' whole-unit steps put it further.
+  virtual int ColumnsRight() = 0;
   // Finishes the current page (if any) and starts the next.
   virtual void StartPage() = 0;
   // A band's forced page break and forced column break.

@@ -275,6 +275,11 @@ void TVXPage::TakeReportSize(int width, int height) {
   PopUnits();
 }
 
+void TVXPage::StoreSheet(long double width, long double length) {
+  natives_[kWidth] = width;
+  natives_[kLength] = length;
+}
+
 void TVXPage::ReadValueList(TReader& reader) {
   ReadNatives(reader, natives_);
   ApplyToOwner();

@@ -205,6 +205,10 @@ class TVXPage : public TVXUnitBase {
   // The report control was resized from outside while the paper is Custom: its pixel size
   // becomes the page's Width and Length (the report is not resized back meanwhile).
   void TakeReportSize(int width, int height);
+  // Stores a native width and length as they are, whatever the paper size, without
+  // resizing the report control or laying out: the report lays a run out on the sheet its
+  // printer object records and gives the page its own values back afterwards.
+  void StoreSheet(long double width, long double length);
 
  private:
   void Relayout();

@@ -293,7 +293,14 @@ void TCanvas::IntersectClipRect(const TRect& r) {
 }
 
 void TCanvas::RemoveClip() {
-  if (device_) device_->RemoveClip();
+  if (!device_) return;
+  device_->RemoveClip();
+  if (outerClip_) device_->IntersectClipRect(*outerClip_);
+}
+
+void TCanvas::SetOuterClip(const std::optional<TRect>& r) {
+  outerClip_ = r;
+  RemoveClip();
 }
 
 int TCanvas::PixelsPerInchX() const { return device_ ? device_->PixelsPerInchX() : ScreenPixelsPerInch(); }

@@ -81,8 +81,13 @@ class TCanvas {
   unsigned TextAlign() const { return textAlign_; }
 
   void IntersectClipRect(const TRect& r);
-  // Removes every clip (the platform's SelectClipRgn with no region).
+  // Removes every clip (the platform's SelectClipRgn with no region), except an outer one.
   void RemoveClip();
+  // A clip that outlasts RemoveClip: while it is set every drawing is cut by it, and
+  // RemoveClip comes back to it rather than to none, so whoever draws inside it may clip
+  // for itself (a band cut at the bottom of its room holds printables that do). nullopt
+  // removes it, with every other clip.
+  void SetOuterClip(const std::optional<TRect>& r);
 
   int PixelsPerInchX() const;
   int PixelsPerInchY() const;
@@ -110,6 +115,7 @@ class TCanvas {
   mutable const TFontEntry* measuringEntry_ = nullptr;
   mutable std::uint64_t measuringGeneration_ = 0;
   mutable std::thread::id measuringThread_;  // the entry belongs to that thread's cache
+  std::optional<TRect> outerClip_;
   bool fontValid_ = false;
   bool penValid_ = false;
   bool brushValid_ = false;
