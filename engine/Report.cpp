@@ -64,9 +64,16 @@ TCustomLumbrel::TCustomLumbrel(TComponent* owner)
 TCustomLumbrel::~TCustomLumbrel() {
   Destroying();
   // The bands go before the members they reach through the report (the base classes'
-  // destructors would free them only after these are gone).
-  for (TControl* c : std::vector<TControl*>(ControlList()))
-    if (auto* band = dynamic_cast<TVXCustomBand*>(c)) delete band;
+  // destructors would free them only after these are gone). A band may own other bands,
+  // directly or through its printables, and freeing it frees them and takes them off the
+  // list: the next band is looked up in the list as it stands.
+  for (;;) {
+    const std::vector<TControl*>& controls = ControlList();
+    auto band = std::find_if(controls.begin(), controls.end(),
+                             [](TControl* c) { return dynamic_cast<TVXCustomBand*>(c) != nullptr; });
+    if (band == controls.end()) break;
+    delete *band;
+  }
   bandOrder_.clear();
   RefreshBandLookups();
   for (TControl* c : ControlList())

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/ComponentStreaming.h"
 #include "tests/engine/ScriptedReport.h"
 
 namespace {
@@ -89,6 +92,52 @@ TEST(Report, TheBandOrderFollowsTypesControllerAndChains) {
   EXPECT_EQ(group->Master(), &report) << "a group on a report without a master takes it";
   EXPECT_EQ(report.BandAt(4), detail);
   EXPECT_EQ(report.BandAt(5), nullptr);
+}
+
+// Bands that own bands: freeing one frees the ones it owns, which the report must not free
+// again, whichever way they stand in its list.
+TEST(Report, BandsOwnedByOtherBandsFreeWithTheReport) {
+  struct Row {
+    const char* name;
+    std::function<void(TLumbrel&)> make;
+  };
+  auto on = [](TLumbrel& report, TVXCustomBand* band) {
+    band->SetParent(&report);
+    return band;
+  };
+  const Row rows[] = {
+      {"OwnedByAnEarlierBand",
+       [&](TLumbrel& r) { on(r, new TVXBand(on(r, new TVXBand(&r)))); }},
+      {"OwnedByALaterBand",
+       [&](TLumbrel& r) {
+         auto* owner = new TVXBand(&r);
+         on(r, new TVXBand(owner));
+         on(r, owner);
+       }},
+      {"AChainOfOwners",
+       [&](TLumbrel& r) { on(r, new TVXBand(on(r, new TVXBand(on(r, new TVXBand(&r)))))); }},
+      {"AChildBandOwnedByItsParent",
+       [&](TLumbrel& r) {
+         TVXCustomBand* parent = on(r, new TVXBand(&r));
+         auto* child = new TVXChildBand(parent);
+         on(r, child);
+         child->SetParentBand(parent);
+       }},
+      {"OwnedByAPrintableOfAnotherBand",
+       [&](TLumbrel& r) {
+         auto* printable = new engine_test::TPlainPrintable(&r);
+         printable->SetParent(on(r, new TVXBand(&r)));
+         on(r, new TVXBand(printable));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TComponent owner(nullptr);
+    auto* report = new TLumbrel(&owner);
+    row.make(*report);
+    delete report;
+    EXPECT_EQ(owner.ComponentCount(), 0);
+  }
 }
 
 TEST(Report, NewBandsAreNamedAndTheFirstOfATypeServes) {
