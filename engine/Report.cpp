@@ -446,16 +446,18 @@ const TClassInfo& TLumbrel::StaticClass() {
        props::Object<L>("Functions", [](L& r) { return &r.Functions(); }),
        props::Event<TCustomLumbrel>("OnEndPage", &L::OnEndPage), props::Event<TCustomLumbrel>("OnNeedData", &L::OnNeedData),
        props::Event<TCustomLumbrel>("OnPreview", &L::OnPreview), props::Event<TCustomLumbrel>("OnStartPage", &L::OnStartPage),
-       props::Set<L, TLumbrelOption>("Options", LumbrelOptionNames, &L::Options, &L::SetOptions,
-                                     TLumbrelOptions{TLumbrelOption::FirstPageHeader, TLumbrelOption::LastPageFooter}),
+       // Options, PrintIfEmpty, SnapToGrid and Zoom have no stored default: a report's text
+       // always carries them, as the stored definitions do; only ShowProgress is left out
+       // while True.
+       props::Set<L, TLumbrelOption>("Options", LumbrelOptionNames, &L::Options, &L::SetOptions, std::nullopt),
        props::Object<L>("Page", [](L& r) { return &r.Page(); }),
        props::Object<L>("PrinterSettings", [](L& r) { return &r.PrinterSettings(); }),
-       props::Boolean<L>("PrintIfEmpty", &L::PrintIfEmpty, [](L& r, bool v) { r.SetPrintIfEmpty(v); }, true),
+       props::Boolean<L>("PrintIfEmpty", &L::PrintIfEmpty, [](L& r, bool v) { r.SetPrintIfEmpty(v); }, std::nullopt),
        props::String<L>("ReportTitle", &L::ReportTitle, &L::SetReportTitle),
        props::Boolean<L>("ShowProgress", &L::ShowProgress, &L::SetShowProgress, true),
-       props::Boolean<L>("SnapToGrid", &L::SnapToGrid, &L::SetSnapToGrid, true),
+       props::Boolean<L>("SnapToGrid", &L::SnapToGrid, &L::SetSnapToGrid, std::nullopt),
        props::Enum<L, TVXUnit>("Units", UnitNames, &L::Units, &L::SetUnits, std::nullopt),
-       props::Integer<L>("Zoom", &L::Zoom, &L::SetZoom, 100)});
+       props::Integer<L>("Zoom", &L::Zoom, &L::SetZoom, std::nullopt)});
   return info;
 }
 

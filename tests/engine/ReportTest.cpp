@@ -164,6 +164,46 @@ TEST(Report, NewBandsAreNamedAndTheFirstOfATypeServes) {
   EXPECT_TRUE(alone.BandOrder().empty());
 }
 
+// The text a report is written as: the settings its stored definitions always carry, and
+// no reference to a data set without a name, which could not be read back.
+TEST(Report, WrittenTextCarriesItsSettingsAndNoUnnamedReference) {
+  TLumbrel fresh(nullptr);
+  const std::string text = WriteComponentText(fresh);
+  for (const char* line : {"Options = [FirstPageHeader, LastPageFooter]", "PrintIfEmpty = True", "SnapToGrid = True",
+                           "Zoom = 100"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(text.find("ShowProgress"), std::string::npos) << "stored only when False";
+  fresh.SetShowProgress(false);
+  EXPECT_NE(WriteComponentText(fresh).find("ShowProgress = False"), std::string::npos);
+
+  for (const TClassInfo* c : {&TVXBand::StaticClass(), &TVXDBText::StaticClass(), &TVXSubDetail::StaticClass(),
+                              &TVXDBRichText::StaticClass()})
+    RegisterClass(*c);
+  TComponent elsewhere(nullptr);
+  auto* unnamed = new TSnapshotDataSet(&elsewhere);
+  TLumbrel report(nullptr);
+  report.SetName("Report");
+  report.SetDataSet(unnamed);
+  auto* detail = report.AddBandOfType(TVXBandType::rbDetail);
+  auto* field = new TVXDBText(&report);
+  field->SetName("Field");
+  field->SetParent(detail);
+  field->SetDataSet(unnamed);
+  auto* rich = new TVXDBRichText(&report);
+  rich->SetName("Rich");
+  rich->SetParent(detail);
+  rich->SetDataSet(unnamed);
+  auto* sub = new TVXSubDetail(&report);
+  sub->SetName("Sub");
+  sub->SetParent(&report);
+  sub->SetDataSet(unnamed);
+  const std::string written = WriteComponentText(report);
+  EXPECT_EQ(written.find("DataSet"), std::string::npos) << written;
+  TLumbrel back(nullptr);
+  EXPECT_NO_THROW(engine_test::ReadInto(back, written)) << written;
+  EXPECT_TRUE(back.FindComponent("Sub"));
+}
+
 TEST(Report, LayoutOfTheHostsPage) {
   TLumbrel report(nullptr);  // A4, margins 10 mm: 794 by 1123 pixels
   TVXBand* detail = report.AddBandOfType(TVXBandType::rbDetail);
