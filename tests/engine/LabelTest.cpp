@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <memory>
 
 #include "output/Printer.h"
 #include "platform/graphics/MetafilePlayer.h"
@@ -65,6 +67,14 @@ TEST(Labels, FormatLines) {
       {"WordWrapOffKeepsWhatFitsOfATextLine", "aaa bbb ccc ddd\rz", false, false, 8, {"aaa bbb ", "z"}},
       {"WordWrapOffCutsALongWord", "abcdefghij klm", false, false, 6, {"abcde"}},
       {"NoWidthFitsNothing", "ab cd", false, true, -1, {"", "", "", "", ""}},
+      // The blank that ends a word is not measured: it neither cuts the word nor becomes a
+      // line or the start of one.
+      {"ABlankMakesNoLineNorStartsOne", "r1w9 r1w10 r1w11 r1w12 r1w13", false, true, 5,
+       {"r1w9 ", "r1w10 ", "r1w11 ", "r1w12 ", "r1w13"}},
+      {"AWordAsWideAsTheLabelIsWhole", "Wolfeschlegel Wolfeschlegel", false, true, 13,
+       {"Wolfeschlegel ", "Wolfeschlegel"}},
+      {"BlanksStayWithTheLineTheyEnd", "aaaa  bbbb", false, true, 4, {"aaaa  ", "bbbb"}},
+      {"WordWrapOffKeepsAWordAsWideAsTheLabel", "abcdef ghi", false, false, 6, {"abcdef "}},
   };
   for (const Row& r : rows) {
     TMonoLabel m;
