@@ -49,7 +49,8 @@ struct TVXCustomLabel::TLinePrint {
   long double LineHeight = 0;
   long double Bottom = 0;
   long double LinePos = 0;
-  long double Stretch = 0;
+  long double Stretch = 0;  // the room the band gave the label below its height
+  long double Asked = 0;    // what the label asked the band for (its stretch alone)
   bool Stretched = false;
   long double StartX = 0;  // the lines' anchor: left edge, right edge or centre
   unsigned Options = 0;
@@ -351,19 +352,30 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
 
 bool TVXCustomLabel::LineFits(TLinePrint& p) {
   if (p.LinePos + p.LineHeight <= p.Bottom) return true;
-  if (!p.AutoStretch || !p.Band || !p.Band->CanStretch(p.LineHeight)) return false;
+  if (!p.AutoStretch || !p.Band) return false;
   const long double previous = p.Stretch;
-  p.Band->StretchBy(p.LineHeight, p.Stretch, p.Stretched);
-  p.Bottom = p.Y + p.Height + 1 + p.Stretch;
-  if (p.Drawing && !Transparent()) {
+  // A line at a time, as the label alone would ask; the band may hold more already, grown
+  // for a printable beside this one, which is granted however little room the page has
+  // left below it.
+  bool fits = false;
+  for (;;) {
+    const long double before = p.Asked;
+    const bool within = p.Band->StretchBy(p.LineHeight, p.Asked, p.Stretched);
+    if (p.Asked == before) break;  // refused: no room on the page
+    p.Stretch = p.Band->StretchAmount();
+    p.Bottom = p.Y + p.Height + 1 + p.Stretch;
+    // The band grew for this line: it prints, whatever the band granted.
+    fits = !within || p.LinePos + p.LineHeight <= p.Bottom;
+    if (fits) break;
+  }
+  if (p.Stretch != previous && p.Drawing && !Transparent()) {
     TCanvas& c = *p.Canvas;
     c.Brush().SetStyle(TBrushStyle::bsSolid);
     c.Brush().SetColor(Color());
     c.FillRect(Rect(p.Printer->DeviceX(p.BoxLeft), p.Printer->DeviceY(p.Y + p.Height + previous),
                     p.Printer->DeviceX(p.BoxLeft + p.Width), p.Printer->DeviceY(p.Y + p.Height + p.Stretch)));
   }
-  // Whatever the band granted.
-  return true;
+  return fits;
 }
 
 void TVXCustomLabel::PrintLine(TLinePrint& p, int index) {

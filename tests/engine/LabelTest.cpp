@@ -302,6 +302,69 @@ TEST(Labels, OnPrintPrintsAnotherTextThisOnce) {
   EXPECT_EQ(empty.Texts(), std::vector<std::string>{""});
 }
 
+// Two stretching labels side by side on one band, a long and a short one, in either order
+// and with lines of one height or of two: each prints on every page just what it prints
+// there alone, the lines the band's height on that page holds.
+TEST(Labels, SideBySideStretchingLabelsPrintAsEachWouldAlone) {
+  struct Row {
+    const char* name;
+    bool longFirst;
+    int shortPoints;  // the other label's font size
+    int shortLines;
+  };
+  const Row rows[] = {
+      {"LongFirst", true, 10, 8},
+      {"ShortFirst", false, 10, 8},
+      {"LongFirstShortLarger", true, 14, 8},
+      {"ShortLargerFirst", false, 14, 8},
+      {"TwoLongOfTwoFonts", true, 14, 30},
+      {"TwoLongOfTwoFontsTheOtherWay", false, 14, 30},
+  };
+  auto numbered = [](char prefix, int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? "\r" : "") + std::string(1, prefix) + std::to_string(i);
+    return s;
+  };
+  // The lines of the label whose texts begin with prefix, page by page.
+  using TPages = std::vector<std::vector<std::string>>;
+  auto pagesOf = [](const TLabelReport& r, char prefix) {
+    TPages pages;
+    for (const TExportedText& t : r.filter.Texts) {
+      if (t.Text.empty() || t.Text[0] != prefix) continue;
+      if (pages.size() < static_cast<std::size_t>(t.Page)) pages.resize(static_cast<std::size_t>(t.Page));
+      pages[static_cast<std::size_t>(t.Page - 1)].push_back(t.Text);
+    }
+    return pages;
+  };
+  for (const Row& row : rows) {
+    // which: 'a' or 'b' alone, or 0 for both.
+    auto run = [&](char which) {
+      auto r = std::make_unique<TLabelReport>();
+      r->label->SetEnabled(false);
+      TVXLabel* first = r->Place(r->band, 10, 40);
+      TVXLabel* second = r->Place(r->band, 10, 40);
+      TVXLabel* longOne = row.longFirst ? first : second;
+      TVXLabel* shortOne = row.longFirst ? second : first;
+      longOne->SetCaption(numbered('a', 40));
+      shortOne->Font().SetSize(row.shortPoints);
+      shortOne->SetCaption(numbered('b', row.shortLines));
+      shortOne->Size().SetLeft(450);
+      for (TVXLabel* l : {first, second}) {
+        l->Size().SetWidth(350);
+        l->SetAutoStretch(true);
+      }
+      if (which == 'a') shortOne->SetEnabled(false);
+      if (which == 'b') longOne->SetEnabled(false);
+      r->Generate();
+      return r;
+    };
+    const auto both = run(0), longAlone = run('a'), shortAlone = run('b');
+    EXPECT_EQ(pagesOf(*both, 'a'), pagesOf(*longAlone, 'a')) << row.name;
+    EXPECT_EQ(pagesOf(*both, 'b'), pagesOf(*shortAlone, 'b')) << row.name;
+    EXPECT_GE(pagesOf(*both, 'a').size(), 2u) << row.name << ": the long one goes on";
+  }
+}
+
 // A label on the report itself prints on every page from its first line and never
 // continues, whatever its AutoStretch.
 TEST(Labels, ALabelOnTheReportItselfNeverContinues) {
