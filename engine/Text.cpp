@@ -138,6 +138,12 @@ void TVXCustomLabel::Loaded() {
 void TVXCustomLabel::BeginOutput() {
   TVXPrintable::BeginOutput();
   SetCaption(caption_);
+  if (!designPlace_) designPlace_ = TDesignPlace{Left(), Width(), Size().Native(1), Size().Native(3)};
+}
+
+void TVXCustomLabel::SetBounds(int left, int top, int width, int height) {
+  if (!resizing_) designPlace_.reset();
+  TVXPrintable::SetBounds(left, top, width, height);
 }
 
 TAlignment TVXCustomLabel::EffectiveAlignment() const {
@@ -222,10 +228,13 @@ void TVXCustomLabel::ApplyAutoSize(const std::vector<std::string>& lines) {
   if (Frame().DrawRight()) w += Frame().Width();
   resizing_ = true;
   try {
-    int left = Left();
+    // In a run from its place; otherwise (designing) from the bounds as they are.
+    const bool placed = designPlace_ && OutputActive();
+    int left = placed ? designPlace_->Left : Left();
+    const int from = placed ? designPlace_->Width : Width();
     switch (EffectiveAlignment()) {
-      case TAlignment::taRightJustify: left += Width() - w; break;
-      case TAlignment::taCenter: left += (Width() - w) / 2; break;
+      case TAlignment::taRightJustify: left += from - w; break;
+      case TAlignment::taCenter: left += (from - w) / 2; break;
       case TAlignment::taLeftJustify: break;
     }
     const int h = OneLineHeight();
@@ -261,7 +270,7 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
   p.Band = ParentBand();
   p.Drawing = report && report->Run().DrawOutput;
   p.AutoStretch = autoStretch;
-  const long double startWidth = width;
+  const long double startLeft = Size().Native(1), startWidth = width;
 
   // OnPrint may print another text this once.
   std::optional<std::string> before;
@@ -282,11 +291,15 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
     FormatLines();
     width = Size().Native(3);
     p.Alignment = EffectiveAlignment();
-    // AutoSize moved the label's left edge by the change of its width; the text, its
-    // background, the stretch strips and the frame all move with it.
+    // AutoSize moved the label's left edge after x was read, by the change of its width
+    // from its place (the bounds round to pixels; the text keeps its anchor exactly); the
+    // text, its background, the stretch strips and the frame all move with it.
     long double shift = 0;
-    if (autoSize_ && p.Alignment == TAlignment::taRightJustify) shift = width - startWidth;
-    if (autoSize_ && p.Alignment == TAlignment::taCenter) shift = (width - startWidth) / 2;
+    const bool placed = autoSize_ && designPlace_;
+    const long double moved = placed ? startLeft - designPlace_->NativeLeft : 0;
+    const long double from = placed ? designPlace_->NativeWidth : startWidth;
+    if (autoSize_ && p.Alignment == TAlignment::taRightJustify) shift = moved + (width - from);
+    if (autoSize_ && p.Alignment == TAlignment::taCenter) shift = moved + (width - from) / 2;
 
     if (p.Drawing && !Transparent()) {
       canvas.Brush().SetStyle(TBrushStyle::bsSolid);

@@ -17,6 +17,7 @@
 // belong to the user-interface thread; the paint draws nothing while the output is active
 // and lays out lines of its own, never WrappedLines or the bounds.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ class TVXCustomLabel : public TVXPrintable {
   // A caption that is empty or the old name follows the name.
   void SetName(const std::string& newName) override;
   void SetParent(TWinControl* parent) override;
+  // Bounds set from outside (not by the AutoSize rules) are a new design place.
+  void SetBounds(int left, int top, int width, int height) override;
 
  protected:
   void FontChanged() override;
@@ -125,6 +128,14 @@ class TVXCustomLabel : public TVXPrintable {
   TStringList lines_;
   bool wordWrap_ = true;
   bool resizing_ = false;
+  // Where a run first placed the label with AutoSize (for its caption): every print of a
+  // run is placed from it, not from the print before, whose rounding would pile up over
+  // the records. Kept for later runs until the bounds are set from outside.
+  struct TDesignPlace {
+    int Left, Width;  // pixels
+    long double NativeLeft, NativeWidth;
+  };
+  std::optional<TDesignPlace> designPlace_;
   // ParentBand's answer for the parent it was asked about (a cast costs more than a print).
   TWinControl* bandOf_ = nullptr;
   TVXCustomBand* band_ = nullptr;

@@ -365,6 +365,38 @@ TEST(Labels, SideBySideStretchingLabelsPrintAsEachWouldAlone) {
   }
 }
 
+// A label with AutoSize prints every record from the place it was designed at, whatever
+// the texts before: its anchor (left edge, right edge or centre) never moves.
+TEST(Labels, AnAutoSizeLabelKeepsItsDesignAnchorOverManyRecords) {
+  const char* const texts[] = {"1", "22", "333", "W", "iiii", "Wm W", "ab"};
+  for (TAlignment alignment : {TAlignment::taLeftJustify, TAlignment::taRightJustify, TAlignment::taCenter}) {
+    TLabelReport r;
+    int records = 0;
+    r.report.OnNeedData.Handler = [&](TObject*, bool& more) { more = records++ < 300; };
+    r.label->SetAutoSize(true);
+    r.label->SetAlignment(alignment);
+    r.label->SetCaption("x");
+    std::size_t printed = 0;
+    r.label->OnPrint.Handler = [&](TObject*, std::string& value) { value = texts[printed++ % std::size(texts)]; };
+    const int designLeft = r.label->Left(), designWidth = r.label->Width();
+    const long double left = 100 + r.label->Size().Native(1), width = r.label->Size().Native(3);
+    const long double anchor = alignment == TAlignment::taLeftJustify    ? left
+                               : alignment == TAlignment::taRightJustify ? left + width
+                                                                         : left + width / 2;
+    r.Generate();
+    ASSERT_EQ(r.filter.Texts.size(), 300u);
+    int moved = 0;
+    for (const TExportedText& t : r.filter.Texts)
+      if (std::abs(static_cast<double>(t.X - anchor)) > 1e-6) ++moved;
+    EXPECT_EQ(moved, 0) << static_cast<int>(alignment) << ": prints away from the anchor";
+    const int w = r.label->Width();
+    const int expectedLeft = alignment == TAlignment::taLeftJustify    ? designLeft
+                             : alignment == TAlignment::taRightJustify ? designLeft + designWidth - w
+                                                                       : designLeft + (designWidth - w) / 2;
+    EXPECT_EQ(r.label->Left(), expectedLeft) << static_cast<int>(alignment) << ": the bounds of the last print";
+  }
+}
+
 // A label on the report itself prints on every page from its first line and never
 // continues, whatever its AutoStretch.
 TEST(Labels, ALabelOnTheReportItselfNeverContinues) {
