@@ -137,13 +137,9 @@ void TVXCustomLabel::Loaded() {
 
 void TVXCustomLabel::BeginOutput() {
   TVXPrintable::BeginOutput();
+  designPlace_.reset();
   SetCaption(caption_);
-  if (!designPlace_) designPlace_ = TDesignPlace{Left(), Width(), Size().Native(1), Size().Native(3)};
-}
-
-void TVXCustomLabel::SetBounds(int left, int top, int width, int height) {
-  if (!resizing_) designPlace_.reset();
-  TVXPrintable::SetBounds(left, top, width, height);
+  designPlace_ = TDesignPlace{Left(), Width(), Size().Native(1), Size().Native(3)};
 }
 
 TAlignment TVXCustomLabel::EffectiveAlignment() const {
@@ -295,7 +291,7 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
     // from its place (the bounds round to pixels; the text keeps its anchor exactly); the
     // text, its background, the stretch strips and the frame all move with it.
     long double shift = 0;
-    const bool placed = autoSize_ && designPlace_;
+    const bool placed = autoSize_ && designPlace_ && OutputActive();
     const long double moved = placed ? startLeft - designPlace_->NativeLeft : 0;
     const long double from = placed ? designPlace_->NativeWidth : startWidth;
     if (autoSize_ && p.Alignment == TAlignment::taRightJustify) shift = moved + (width - from);

@@ -92,8 +92,6 @@ class TVXCustomLabel : public TVXPrintable {
   // A caption that is empty or the old name follows the name.
   void SetName(const std::string& newName) override;
   void SetParent(TWinControl* parent) override;
-  // Bounds set from outside (not by the AutoSize rules) are a new design place.
-  void SetBounds(int left, int top, int width, int height) override;
 
  protected:
   void FontChanged() override;
@@ -128,9 +126,11 @@ class TVXCustomLabel : public TVXPrintable {
   TStringList lines_;
   bool wordWrap_ = true;
   bool resizing_ = false;
-  // Where a run first placed the label with AutoSize (for its caption): every print of a
-  // run is placed from it, not from the print before, whose rounding would pile up over
-  // the records. Kept for later runs until the bounds are set from outside.
+  // Where the run placed the label with AutoSize for its caption, as it began: every print
+  // of the run is placed from there, not from the print before, whose rounding would pile
+  // up over the records. Placing the caption again from where a run's last print left the
+  // label comes back to the same place (the halving truncates toward zero either way), so
+  // the next run begins there too.
   struct TDesignPlace {
     int Left, Width;  // pixels
     long double NativeLeft, NativeWidth;

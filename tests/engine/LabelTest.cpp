@@ -383,12 +383,20 @@ TEST(Labels, AnAutoSizeLabelKeepsItsDesignAnchorOverManyRecords) {
     const long double anchor = alignment == TAlignment::taLeftJustify    ? left
                                : alignment == TAlignment::taRightJustify ? left + width
                                                                          : left + width / 2;
-    r.Generate();
-    ASSERT_EQ(r.filter.Texts.size(), 300u);
-    int moved = 0;
-    for (const TExportedText& t : r.filter.Texts)
-      if (std::abs(static_cast<double>(t.X - anchor)) > 1e-6) ++moved;
-    EXPECT_EQ(moved, 0) << static_cast<int>(alignment) << ": prints away from the anchor";
+    // A second run, into a printer object of its own, prints where the first did.
+    TVXPrinter second;
+    for (TVXPrinter* printer : {&r.printer, &second}) {
+      r.report.SetPrinterObject(printer);
+      r.filter.Texts.clear();
+      records = 0;
+      r.Generate();
+      ASSERT_EQ(r.filter.Texts.size(), 300u);
+      int moved = 0;
+      for (const TExportedText& t : r.filter.Texts)
+        if (std::abs(static_cast<double>(t.X - anchor)) > 1e-6) ++moved;
+      EXPECT_EQ(moved, 0) << static_cast<int>(alignment) << ": prints away from the anchor";
+    }
+    r.report.SetPrinterObject(&r.printer);
     const int w = r.label->Width();
     const int expectedLeft = alignment == TAlignment::taLeftJustify    ? designLeft
                              : alignment == TAlignment::taRightJustify ? designLeft + designWidth - w
