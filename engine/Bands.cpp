@@ -180,17 +180,17 @@ bool TVXCustomBand::CanStretch(long double by) const {
   return owningReport_ && owningReport_->SpaceLeft() >= Round(size_->NativeHeight() + stretchAmount_ + by);
 }
 
-bool TVXCustomBand::StretchBy(long double by, long double& newStretch, bool& stretched) {
-  if (!CanStretch(by)) return false;
-  if (!stretched && by < stretchAmount_) {
-    newStretch = stretchAmount_;
-    stretched = true;
-    return true;
+bool TVXCustomBand::StretchBy(long double by, long double& asked, bool& stretched) {
+  const long double before = stretched ? asked : 0;
+  const long double wanted = before + by;
+  const bool within = wanted <= stretchAmount_;
+  if (!within) {
+    if (!owningReport_ || owningReport_->SpaceLeft() < Round(size_->NativeHeight() + before + by)) return false;
+    stretchAmount_ = wanted;
   }
-  stretchAmount_ += by;
-  newStretch = stretchAmount_;
+  asked = wanted;
   stretched = true;
-  return false;
+  return within;
 }
 
 void TVXCustomBand::AdvanceReportY() {

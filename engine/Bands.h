@@ -80,10 +80,17 @@ class TVXCustomBand : public TVXBasePanel {
   void EnsureRoom();
   // The native height that must fit: the band and its chain of linked bands.
   long double HeightWithLinks() const;
+  // True when the page has room for the band grown by more than it has stretched so far.
   bool CanStretch(long double by) const;
-  // A printable asks for more height while it prints. Stretched and newStretch are the
-  // asking printable's own, kept for the current pass.
-  bool StretchBy(long double by, long double& newStretch, bool& stretched);
+  // A printable that needs more height while it prints asks for by more than it asked
+  // before: asked and stretched are its own, kept for the current pass (asked is 0 until
+  // stretched is set), and asked grows by by when the request is granted. The band's
+  // stretch is the most any of its printables asked for, and a printable's room is the
+  // band's stretch (StretchAmount): so printables side by side get on every page just the
+  // room each would get alone, in any order. A request the band's stretch holds already is
+  // granted whatever room the page has left (true); a larger one grows the band to it when
+  // the page has the room (false) and is refused otherwise (false, asked unchanged).
+  bool StretchBy(long double by, long double& asked, bool& stretched);
   void AdvanceReportY();
   // The first child band of this band in the report's band order; none on no report.
   TVXCustomBand* FindChildBand() const;

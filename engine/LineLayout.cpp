@@ -2,6 +2,17 @@
 
 #include "platform/rtl/CodePage.h"
 
+namespace {
+
+// The text without the blanks at its end: what a line or word is measured by, since a
+// blank the line ends with takes no room on the page.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+}  // namespace
+
 TVXLineFormatter::TVXLineFormatter(const TVXLineFormat& format, TMeasure measure, std::vector<std::string>& lines)
     : format_(format), measure_(std::move(measure)), lines_(lines) {}
 
@@ -34,7 +45,7 @@ void TVXLineFormatter::AddSingleLine(std::string_view text) {
   }
   // A text line that fits whole is the line its words would make: every word fits after
   // the ones before it (a text measures at least what its prefixes measure).
-  if (MeasureLine(text) <= format_.Width) {
+  if (MeasureLine(WithoutTrailingBlanks(text)) <= format_.Width) {
     current_.assign(text);
     EmitLine();
     return;
@@ -77,12 +88,17 @@ std::size_t TVXLineFormatter::LongestRun(std::string_view word, const std::vecto
   return good;
 }
 
-void TVXLineFormatter::AppendWord(std::string_view word) {
+void TVXLineFormatter::AppendWord(std::string_view whole) {
   const int width = format_.Width;
-  if (MeasureLine(current_ + std::string(word)) <= width) {
-    current_.append(word);
+  const std::string candidate = current_ + std::string(whole);
+  if (MeasureLine(WithoutTrailingBlanks(candidate)) <= width) {
+    current_ = candidate;
     return;
   }
+  // The word's blank stays at its end, with the piece the word ends in: it is never cut
+  // off into a line or the start of one of its own.
+  const std::string_view word = WithoutTrailingBlanks(whole);
+  const std::string_view blanks = whole.substr(word.size());
   std::vector<std::size_t> ends;
   for (std::size_t at = 0; at < word.size(); at += CharLength(word, at)) ends.push_back(at + CharLength(word, at));
   auto bytesTo = [&](std::size_t chars) { return chars == 0 ? std::size_t(0) : ends[chars - 1]; };
@@ -121,4 +137,5 @@ void TVXLineFormatter::AppendWord(std::string_view word) {
     firstPiece = false;
   }
   current_.assign(word.substr(bytesTo(taken)));
+  current_.append(blanks);
 }

@@ -7,15 +7,16 @@
 // The rules. Line feeds are dropped and every carriage return ends a text line (a text that
 // ends in one has an empty last line). With AutoSize a text line is one line, whole.
 // Otherwise it is cut into words, each running to and including a blank, a hyphen or the
-// end, and the words fill lines while the line measures at most the width. A word that
-// does not fit begins the next line; a word wider than the width by itself is cut by whole
-// characters of the system code page (never inside a double-byte pair or a UTF-8
-// sequence), from the front: its first piece is the longest that fits (on an empty line,
-// the longest that measures less than the width), every further piece the longest that
-// measures less than the width and at least one character, and the last piece, which fits,
-// begins the next line. Without WordWrap a text line gives one line, what fits of it, and
-// the rest of that text line is not printed. A width of 0 fits nothing: such a word gives
-// empty lines.
+// end, and the words fill lines while the line, without the blanks it ends with, measures
+// at most the width: those blanks take no room, stay at the end of their line and never
+// make a line or start one. A word that does not fit begins the next line; a word wider
+// than the width by itself is cut by whole characters of the system code page (never
+// inside a double-byte pair or a UTF-8 sequence), from the front: its first piece is the
+// longest that fits (on an empty line, the longest that measures less than the width),
+// every further piece the longest that measures less than the width and at least one
+// character, and the last piece, which fits, begins the next line with the word's blanks.
+// Without WordWrap a text line gives one line, what fits of it, and the rest of that text
+// line is not printed. A width of 0 fits nothing: such a word gives empty lines.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -95,6 +95,9 @@ void TVXPrintable::ZoomKeepingPlace(int percent) {
 
 void TVXPrintable::BeginOutput() {
   std::lock_guard lock(outputLock_);
+  // Every run starts afresh: a run that ended by an exception may have left this printable
+  // in the middle of its content.
+  outputComplete_ = true;
   outputPrinter_ = owningReport_ ? owningReport_->PrinterObject() : nullptr;
   outputActive_.store(true, std::memory_order_release);
 }

@@ -64,9 +64,16 @@ TCustomLumbrel::TCustomLumbrel(TComponent* owner)
 TCustomLumbrel::~TCustomLumbrel() {
   Destroying();
   // The bands go before the members they reach through the report (the base classes'
-  // destructors would free them only after these are gone).
-  for (TControl* c : std::vector<TControl*>(ControlList()))
-    if (auto* band = dynamic_cast<TVXCustomBand*>(c)) delete band;
+  // destructors would free them only after these are gone). A band may own other bands,
+  // directly or through its printables, and freeing it frees them and takes them off the
+  // list: the next band is looked up in the list as it stands.
+  for (;;) {
+    const std::vector<TControl*>& controls = ControlList();
+    auto band = std::find_if(controls.begin(), controls.end(),
+                             [](TControl* c) { return dynamic_cast<TVXCustomBand*>(c) != nullptr; });
+    if (band == controls.end()) break;
+    delete *band;
+  }
   bandOrder_.clear();
   RefreshBandLookups();
   for (TControl* c : ControlList())
@@ -440,16 +447,18 @@ const TClassInfo& TLumbrel::StaticClass() {
        props::Object<L>("Functions", [](L& r) { return &r.Functions(); }),
        props::Event<TCustomLumbrel>("OnEndPage", &L::OnEndPage), props::Event<TCustomLumbrel>("OnNeedData", &L::OnNeedData),
        props::Event<TCustomLumbrel>("OnPreview", &L::OnPreview), props::Event<TCustomLumbrel>("OnStartPage", &L::OnStartPage),
-       props::Set<L, TLumbrelOption>("Options", LumbrelOptionNames, &L::Options, &L::SetOptions,
-                                     TLumbrelOptions{TLumbrelOption::FirstPageHeader, TLumbrelOption::LastPageFooter}),
+       // Options, PrintIfEmpty, SnapToGrid and Zoom have no stored default: a report's text
+       // always carries them, as the stored definitions do; only ShowProgress is left out
+       // while True.
+       props::Set<L, TLumbrelOption>("Options", LumbrelOptionNames, &L::Options, &L::SetOptions, std::nullopt),
        props::Object<L>("Page", [](L& r) { return &r.Page(); }),
        props::Object<L>("PrinterSettings", [](L& r) { return &r.PrinterSettings(); }),
-       props::Boolean<L>("PrintIfEmpty", &L::PrintIfEmpty, [](L& r, bool v) { r.SetPrintIfEmpty(v); }, true),
+       props::Boolean<L>("PrintIfEmpty", &L::PrintIfEmpty, [](L& r, bool v) { r.SetPrintIfEmpty(v); }, std::nullopt),
        props::String<L>("ReportTitle", &L::ReportTitle, &L::SetReportTitle),
        props::Boolean<L>("ShowProgress", &L::ShowProgress, &L::SetShowProgress, true),
-       props::Boolean<L>("SnapToGrid", &L::SnapToGrid, &L::SetSnapToGrid, true),
+       props::Boolean<L>("SnapToGrid", &L::SnapToGrid, &L::SetSnapToGrid, std::nullopt),
        props::Enum<L, TVXUnit>("Units", UnitNames, &L::Units, &L::SetUnits, std::nullopt),
-       props::Integer<L>("Zoom", &L::Zoom, &L::SetZoom, 100)});
+       props::Integer<L>("Zoom", &L::Zoom, &L::SetZoom, std::nullopt)});
   return info;
 }
 

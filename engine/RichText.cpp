@@ -132,10 +132,18 @@ void TVXCustomRichText::PrintAt(int x, int y) {
   if (mayContinue && next < length) {
     SetOutputComplete(false);
     // Growing only measures: the text is drawn once, into the final rectangle.
-    long double stretch = 0;
+    // Asked for 5 mm at a time, as the text alone would ask; the band may be taller
+    // already, for a printable beside this one, which is granted however little room the
+    // page has left below it.
+    long double asked = 0, measured = 0;
     bool stretched = false;
-    while (next < length && band->CanStretch(kStretchStep)) {
-      band->StretchBy(kStretchStep, stretch, stretched);
+    while (next < length) {
+      const long double before = asked;
+      band->StretchBy(kStretchStep, asked, stretched);
+      if (asked == before) break;  // refused: no room on the page
+      const long double stretch = band->StretchAmount();
+      if (stretch == measured) continue;
+      measured = stretch;
       range.Rect.Bottom = Twips(printer->DeviceY(Size().Native(2) + y + Size().Native(0) + stretch), dpiY);
       next = Reached(source.FormatRange(&range, false), length);
     }

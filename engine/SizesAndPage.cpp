@@ -1,5 +1,6 @@
 #include "engine/SizesAndPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,11 @@ TPropInfo SizeValue(const char* name, int index) {
 }
 
 }  // namespace
+
+long double HeldLength(long double v, long double minimum) {
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, minimum, kMaxNativeLength);
+}
 
 // ---- TVXUnitBase
 
@@ -70,13 +76,18 @@ void TVXUnitBase::DefineProperties(TFiler& filer) {
       "Values", [this](TReader& r) { ReadValueList(r); }, [this](TWriter& w) { WriteValueList(w); }, true);
 }
 
-void TVXUnitBase::ReadNatives(TReader& reader, std::span<long double> values) {
+void TVXUnitBase::ReadNatives(TReader& reader, std::span<long double> values,
+                              std::initializer_list<std::size_t> nonNegative) {
   std::array<long double, 8> read{};
   reader.ReadListBegin();
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (reader.EndOfList()) throw EReadError(kInvalidValue);
     read[i] = reader.ReadFloat();
-    if (!std::isfinite(read[i])) throw EReadError(kInvalidValue);
+    // Lengths no page can hold would wrap or leave the page's coordinates where they are
+    // turned into integers: refused, as the text is outside input.
+    const long double minimum =
+        std::find(nonNegative.begin(), nonNegative.end(), i) != nonNegative.end() ? 0 : -kMaxNativeLength;
+    if (!std::isfinite(read[i]) || read[i] < minimum || read[i] > kMaxNativeLength) throw EReadError(kInvalidValue);
   }
   if (!reader.EndOfList()) throw EReadError(kInvalidValue);
   reader.ReadListEnd();
@@ -105,7 +116,8 @@ long double TVXBandSize::Value(int index) const {
 }
 
 void TVXBandSize::SetValue(int index, long double v) {
-  if (index >= 0 && index <= 1) natives_[static_cast<std::size_t>(index)] = ToNative(CurrentUnits(), index == 1, v);
+  if (index >= 0 && index <= 1)
+    natives_[static_cast<std::size_t>(index)] = HeldLength(ToNative(CurrentUnits(), index == 1, v));
   ApplyToOwner();
 }
 
@@ -140,7 +152,7 @@ long double TVXPrintableSize::Value(int index) const {
 
 void TVXPrintableSize::SetValue(int index, long double v) {
   if (index >= 0 && index <= 3)
-    natives_[static_cast<std::size_t>(index)] = ToNative(CurrentUnits(), Horizontal(index), v);
+    natives_[static_cast<std::size_t>(index)] = HeldLength(ToNative(CurrentUnits(), Horizontal(index), v));
   ApplyToOwner();
 }
 
@@ -195,7 +207,10 @@ long double TVXPage::Value(int index) const {
 void TVXPage::SetValue(int index, long double v) {
   if (index < 0 || index > kColumnSpace) index = kColumnSpace;
   if ((index == kLength || index == kWidth) && paperSize_ != TVXPaperSize::Custom) return;
-  natives_[static_cast<std::size_t>(index)] = ToNative(CurrentUnits(), HorizontalPageIndex(index), v);
+  // The paper is never shorter or narrower than nothing.
+  const bool paper = index == kLength || index == kWidth;
+  natives_[static_cast<std::size_t>(index)] =
+      HeldLength(ToNative(CurrentUnits(), HorizontalPageIndex(index), v), paper ? 0 : -kMaxNativeLength);
   switch (index) {
     case kBottomMargin:
     case kLength:
@@ -281,7 +296,7 @@ void TVXPage::StoreSheet(long double width, long double length) {
 }
 
 void TVXPage::ReadValueList(TReader& reader) {
-  ReadNatives(reader, natives_);
+  ReadNatives(reader, natives_, {kLength, kWidth});
   ApplyToOwner();
 }
 

@@ -11,6 +11,7 @@
 // Native (the generation's thread then reads them); setters belong to the user-interface
 // thread while the report is idle.
 #include <array>
+#include <initializer_list>
 #include <span>
 
 #include "engine/RunState.h"
@@ -19,6 +20,14 @@
 #include "platform/classes/Persistent.h"
 
 class TControl;
+
+// The longest length, in native units, that any size object holds: 100 m, longer than any
+// paper. Every coordinate a page derives from such lengths, at any printer's resolution,
+// stays well inside the 32-bit coordinates of its recorded drawing.
+inline constexpr long double kMaxNativeLength = 1e6L;
+// A length set from code as a size object holds it: within kMaxNativeLength either way
+// (at least minimum), an undefined number as 0.
+long double HeldLength(long double v, long double minimum = -kMaxNativeLength);
 
 class TVXUnitBase : public TPersistent {
  public:
@@ -61,11 +70,13 @@ class TVXUnitBase : public TPersistent {
   int PixelBound(bool horizontal, long double native) const;
 
  protected:
-  // Reads a "Values" list of exactly values.size() finite numbers (integers taken as
-  // their value) into values. A list of another length, or holding an infinite or
-  // undefined number, raises EReadError "Invalid property value" and leaves values as
-  // they were.
-  static void ReadNatives(TReader& reader, std::span<long double> values);
+  // Reads a "Values" list of exactly values.size() numbers (integers taken as their value)
+  // into values. A list of another length, or holding a number no size object holds (an
+  // infinite or undefined one, one beyond kMaxNativeLength either way, or a negative one
+  // at an index of nonNegative), raises EReadError "Invalid property value" and leaves
+  // values as they were.
+  static void ReadNatives(TReader& reader, std::span<long double> values,
+                          std::initializer_list<std::size_t> nonNegative = {});
   static void WriteNatives(TWriter& writer, std::span<const long double> values);
   // Sets the applying flag for the life of the guard.
   class TApplying {
@@ -108,7 +119,7 @@ class TVXBandSize : public TVXUnitBase {
   long double NativeHeight() const { return natives_[0]; }
   long double NativeWidth() const { return natives_[1]; }
   // A run puts the height back after a band stretched.
-  void SetNativeHeight(long double v) { natives_[0] = v; }
+  void SetNativeHeight(long double v) { natives_[0] = HeldLength(v); }
 
   void ApplyToOwner() override;
   void ReadValueList(TReader& reader) override;

@@ -49,7 +49,8 @@ struct TVXCustomLabel::TLinePrint {
   long double LineHeight = 0;
   long double Bottom = 0;
   long double LinePos = 0;
-  long double Stretch = 0;
+  long double Stretch = 0;  // the room the band gave the label below its height
+  long double Asked = 0;    // what the label asked the band for (its stretch alone)
   bool Stretched = false;
   long double StartX = 0;  // the lines' anchor: left edge, right edge or centre
   unsigned Options = 0;
@@ -136,7 +137,9 @@ void TVXCustomLabel::Loaded() {
 
 void TVXCustomLabel::BeginOutput() {
   TVXPrintable::BeginOutput();
+  designPlace_.reset();
   SetCaption(caption_);
+  designPlace_ = TDesignPlace{Left(), Width(), Size().Native(1), Size().Native(3)};
 }
 
 TAlignment TVXCustomLabel::EffectiveAlignment() const {
@@ -221,10 +224,13 @@ void TVXCustomLabel::ApplyAutoSize(const std::vector<std::string>& lines) {
   if (Frame().DrawRight()) w += Frame().Width();
   resizing_ = true;
   try {
-    int left = Left();
+    // In a run from its place; otherwise (designing) from the bounds as they are.
+    const bool placed = designPlace_ && OutputActive();
+    int left = placed ? designPlace_->Left : Left();
+    const int from = placed ? designPlace_->Width : Width();
     switch (EffectiveAlignment()) {
-      case TAlignment::taRightJustify: left += Width() - w; break;
-      case TAlignment::taCenter: left += (Width() - w) / 2; break;
+      case TAlignment::taRightJustify: left += from - w; break;
+      case TAlignment::taCenter: left += (from - w) / 2; break;
       case TAlignment::taLeftJustify: break;
     }
     const int h = OneLineHeight();
@@ -260,7 +266,7 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
   p.Band = ParentBand();
   p.Drawing = report && report->Run().DrawOutput;
   p.AutoStretch = autoStretch;
-  const long double startWidth = width;
+  const long double startLeft = Size().Native(1), startWidth = width;
 
   // OnPrint may print another text this once.
   std::optional<std::string> before;
@@ -281,11 +287,15 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
     FormatLines();
     width = Size().Native(3);
     p.Alignment = EffectiveAlignment();
-    // AutoSize moved the label's left edge by the change of its width; the text, its
-    // background, the stretch strips and the frame all move with it.
+    // AutoSize moved the label's left edge after x was read, by the change of its width
+    // from its place (the bounds round to pixels; the text keeps its anchor exactly); the
+    // text, its background, the stretch strips and the frame all move with it.
     long double shift = 0;
-    if (autoSize_ && p.Alignment == TAlignment::taRightJustify) shift = width - startWidth;
-    if (autoSize_ && p.Alignment == TAlignment::taCenter) shift = (width - startWidth) / 2;
+    const bool placed = autoSize_ && designPlace_ && OutputActive();
+    const long double moved = placed ? startLeft - designPlace_->NativeLeft : 0;
+    const long double from = placed ? designPlace_->NativeWidth : startWidth;
+    if (autoSize_ && p.Alignment == TAlignment::taRightJustify) shift = moved + (width - from);
+    if (autoSize_ && p.Alignment == TAlignment::taCenter) shift = moved + (width - from) / 2;
 
     if (p.Drawing && !Transparent()) {
       canvas.Brush().SetStyle(TBrushStyle::bsSolid);
@@ -351,19 +361,30 @@ void TVXCustomLabel::PrintText(TCanvas& canvas, bool autoStretch, long double x,
 
 bool TVXCustomLabel::LineFits(TLinePrint& p) {
   if (p.LinePos + p.LineHeight <= p.Bottom) return true;
-  if (!p.AutoStretch || !p.Band || !p.Band->CanStretch(p.LineHeight)) return false;
+  if (!p.AutoStretch || !p.Band) return false;
   const long double previous = p.Stretch;
-  p.Band->StretchBy(p.LineHeight, p.Stretch, p.Stretched);
-  p.Bottom = p.Y + p.Height + 1 + p.Stretch;
-  if (p.Drawing && !Transparent()) {
+  // A line at a time, as the label alone would ask; the band may hold more already, grown
+  // for a printable beside this one, which is granted however little room the page has
+  // left below it.
+  bool fits = false;
+  for (;;) {
+    const long double before = p.Asked;
+    const bool within = p.Band->StretchBy(p.LineHeight, p.Asked, p.Stretched);
+    if (p.Asked == before) break;  // refused: no room on the page
+    p.Stretch = p.Band->StretchAmount();
+    p.Bottom = p.Y + p.Height + 1 + p.Stretch;
+    // The band grew for this line: it prints, whatever the band granted.
+    fits = !within || p.LinePos + p.LineHeight <= p.Bottom;
+    if (fits) break;
+  }
+  if (p.Stretch != previous && p.Drawing && !Transparent()) {
     TCanvas& c = *p.Canvas;
     c.Brush().SetStyle(TBrushStyle::bsSolid);
     c.Brush().SetColor(Color());
     c.FillRect(Rect(p.Printer->DeviceX(p.BoxLeft), p.Printer->DeviceY(p.Y + p.Height + previous),
                     p.Printer->DeviceX(p.BoxLeft + p.Width), p.Printer->DeviceY(p.Y + p.Height + p.Stretch)));
   }
-  // Whatever the band granted.
-  return true;
+  return fits;
 }
 
 void TVXCustomLabel::PrintLine(TLinePrint& p, int index) {

@@ -17,6 +17,7 @@
 // belong to the user-interface thread; the paint draws nothing while the output is active
 // and lays out lines of its own, never WrappedLines or the bounds.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,16 @@ class TVXCustomLabel : public TVXPrintable {
   TStringList lines_;
   bool wordWrap_ = true;
   bool resizing_ = false;
+  // Where the run placed the label with AutoSize for its caption, as it began: every print
+  // of the run is placed from there, not from the print before, whose rounding would pile
+  // up over the records. Placing the caption again from where a run's last print left the
+  // label comes back to the same place (the halving truncates toward zero either way), so
+  // the next run begins there too.
+  struct TDesignPlace {
+    int Left, Width;  // pixels
+    long double NativeLeft, NativeWidth;
+  };
+  std::optional<TDesignPlace> designPlace_;
   // ParentBand's answer for the parent it was asked about (a cast costs more than a print).
   TWinControl* bandOf_ = nullptr;
   TVXCustomBand* band_ = nullptr;

@@ -180,7 +180,9 @@ class TTreeWriter {
         }
         case TPropKind::Component: {
           auto* c = dynamic_cast<TComponent*>(std::get<TObject*>(value));
-          if (!c) continue;
+          // A component without a name cannot be named in the text: written as nothing,
+          // not as an empty reference that no reader takes.
+          if (!c || c->Name().empty()) continue;
           v.Kind = TValueKind::Ident;
           v.Text = ReferenceName(c);
           break;

@@ -222,22 +222,29 @@ TEST(Bands, StretchProtocol) {
   report.Begin();
   report.Run().PageCounter = 1;
   report.Run().CursorY = 0;
-  long double first = 0, second = 0;
-  bool firstStretched = false, secondStretched = false;
+  long double first = 0, second = 0, third = 0;
+  bool firstStretched = false, secondStretched = false, thirdStretched = false;
   EXPECT_FALSE(band->StretchBy(50, first, firstStretched));
+  EXPECT_EQ(first, 50);
   EXPECT_EQ(band->StretchAmount(), 50);
-  // A first request below the stretch granted already: granted, the band does not grow.
+  // A request the stretch holds already: granted, the band does not grow.
   EXPECT_TRUE(band->StretchBy(30, second, secondStretched));
-  EXPECT_EQ(second, 50);
+  EXPECT_EQ(second, 30);
   EXPECT_EQ(band->StretchAmount(), 50);
-  // A later one grows it.
+  // One beyond it grows the band to what that printable asked in all.
   EXPECT_FALSE(band->StretchBy(30, second, secondStretched));
-  EXPECT_EQ(second, 80);
-  EXPECT_EQ(band->StretchAmount(), 80);
+  EXPECT_EQ(second, 60);
+  EXPECT_EQ(band->StretchAmount(), 60);
   // Past the room: refused, nothing changes.
   EXPECT_FALSE(band->CanStretch(900));
   EXPECT_FALSE(band->StretchBy(900, second, secondStretched));
-  EXPECT_EQ(second, 80);
+  EXPECT_EQ(second, 60);
+  // Held by the stretch already: granted however little room the page has left.
+  report.Run().CursorY = report.Room - 100;
+  EXPECT_FALSE(band->CanStretch(10));
+  EXPECT_TRUE(band->StretchBy(10, third, thirdStretched));
+  EXPECT_EQ(third, 10);
+  EXPECT_EQ(band->StretchAmount(), 60);
   report.End();
 }
 

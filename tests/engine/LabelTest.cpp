@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <memory>
 
 #include "output/Printer.h"
 #include "platform/graphics/MetafilePlayer.h"
@@ -65,6 +67,14 @@ TEST(Labels, FormatLines) {
       {"WordWrapOffKeepsWhatFitsOfATextLine", "aaa bbb ccc ddd\rz", false, false, 8, {"aaa bbb ", "z"}},
       {"WordWrapOffCutsALongWord", "abcdefghij klm", false, false, 6, {"abcde"}},
       {"NoWidthFitsNothing", "ab cd", false, true, -1, {"", "", "", "", ""}},
+      // The blank that ends a word is not measured: it neither cuts the word nor becomes a
+      // line or the start of one.
+      {"ABlankMakesNoLineNorStartsOne", "r1w9 r1w10 r1w11 r1w12 r1w13", false, true, 5,
+       {"r1w9 ", "r1w10 ", "r1w11 ", "r1w12 ", "r1w13"}},
+      {"AWordAsWideAsTheLabelIsWhole", "Wolfeschlegel Wolfeschlegel", false, true, 13,
+       {"Wolfeschlegel ", "Wolfeschlegel"}},
+      {"BlanksStayWithTheLineTheyEnd", "aaaa  bbbb", false, true, 4, {"aaaa  ", "bbbb"}},
+      {"WordWrapOffKeepsAWordAsWideAsTheLabel", "abcdef ghi", false, false, 6, {"abcdef "}},
   };
   for (const Row& r : rows) {
     TMonoLabel m;
@@ -290,6 +300,109 @@ TEST(Labels, OnPrintPrintsAnotherTextThisOnce) {
   empty.Generate();
   EXPECT_FALSE(asked);
   EXPECT_EQ(empty.Texts(), std::vector<std::string>{""});
+}
+
+// Two stretching labels side by side on one band, a long and a short one, in either order
+// and with lines of one height or of two: each prints on every page just what it prints
+// there alone, the lines the band's height on that page holds.
+TEST(Labels, SideBySideStretchingLabelsPrintAsEachWouldAlone) {
+  struct Row {
+    const char* name;
+    bool longFirst;
+    int shortPoints;  // the other label's font size
+    int shortLines;
+  };
+  const Row rows[] = {
+      {"LongFirst", true, 10, 8},
+      {"ShortFirst", false, 10, 8},
+      {"LongFirstShortLarger", true, 14, 8},
+      {"ShortLargerFirst", false, 14, 8},
+      {"TwoLongOfTwoFonts", true, 14, 30},
+      {"TwoLongOfTwoFontsTheOtherWay", false, 14, 30},
+  };
+  auto numbered = [](char prefix, int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? "\r" : "") + std::string(1, prefix) + std::to_string(i);
+    return s;
+  };
+  // The lines of the label whose texts begin with prefix, page by page.
+  using TPages = std::vector<std::vector<std::string>>;
+  auto pagesOf = [](const TLabelReport& r, char prefix) {
+    TPages pages;
+    for (const TExportedText& t : r.filter.Texts) {
+      if (t.Text.empty() || t.Text[0] != prefix) continue;
+      if (pages.size() < static_cast<std::size_t>(t.Page)) pages.resize(static_cast<std::size_t>(t.Page));
+      pages[static_cast<std::size_t>(t.Page - 1)].push_back(t.Text);
+    }
+    return pages;
+  };
+  for (const Row& row : rows) {
+    // which: 'a' or 'b' alone, or 0 for both.
+    auto run = [&](char which) {
+      auto r = std::make_unique<TLabelReport>();
+      r->label->SetEnabled(false);
+      TVXLabel* first = r->Place(r->band, 10, 40);
+      TVXLabel* second = r->Place(r->band, 10, 40);
+      TVXLabel* longOne = row.longFirst ? first : second;
+      TVXLabel* shortOne = row.longFirst ? second : first;
+      longOne->SetCaption(numbered('a', 40));
+      shortOne->Font().SetSize(row.shortPoints);
+      shortOne->SetCaption(numbered('b', row.shortLines));
+      shortOne->Size().SetLeft(450);
+      for (TVXLabel* l : {first, second}) {
+        l->Size().SetWidth(350);
+        l->SetAutoStretch(true);
+      }
+      if (which == 'a') shortOne->SetEnabled(false);
+      if (which == 'b') longOne->SetEnabled(false);
+      r->Generate();
+      return r;
+    };
+    const auto both = run(0), longAlone = run('a'), shortAlone = run('b');
+    EXPECT_EQ(pagesOf(*both, 'a'), pagesOf(*longAlone, 'a')) << row.name;
+    EXPECT_EQ(pagesOf(*both, 'b'), pagesOf(*shortAlone, 'b')) << row.name;
+    EXPECT_GE(pagesOf(*both, 'a').size(), 2u) << row.name << ": the long one goes on";
+  }
+}
+
+// A label with AutoSize prints every record from the place it was designed at, whatever
+// the texts before: its anchor (left edge, right edge or centre) never moves.
+TEST(Labels, AnAutoSizeLabelKeepsItsDesignAnchorOverManyRecords) {
+  const char* const texts[] = {"1", "22", "333", "W", "iiii", "Wm W", "ab"};
+  for (TAlignment alignment : {TAlignment::taLeftJustify, TAlignment::taRightJustify, TAlignment::taCenter}) {
+    TLabelReport r;
+    int records = 0;
+    r.report.OnNeedData.Handler = [&](TObject*, bool& more) { more = records++ < 300; };
+    r.label->SetAutoSize(true);
+    r.label->SetAlignment(alignment);
+    r.label->SetCaption("x");
+    std::size_t printed = 0;
+    r.label->OnPrint.Handler = [&](TObject*, std::string& value) { value = texts[printed++ % std::size(texts)]; };
+    const int designLeft = r.label->Left(), designWidth = r.label->Width();
+    const long double left = 100 + r.label->Size().Native(1), width = r.label->Size().Native(3);
+    const long double anchor = alignment == TAlignment::taLeftJustify    ? left
+                               : alignment == TAlignment::taRightJustify ? left + width
+                                                                         : left + width / 2;
+    // A second run, into a printer object of its own, prints where the first did.
+    TVXPrinter second;
+    for (TVXPrinter* printer : {&r.printer, &second}) {
+      r.report.SetPrinterObject(printer);
+      r.filter.Texts.clear();
+      records = 0;
+      r.Generate();
+      ASSERT_EQ(r.filter.Texts.size(), 300u);
+      int moved = 0;
+      for (const TExportedText& t : r.filter.Texts)
+        if (std::abs(static_cast<double>(t.X - anchor)) > 1e-6) ++moved;
+      EXPECT_EQ(moved, 0) << static_cast<int>(alignment) << ": prints away from the anchor";
+    }
+    r.report.SetPrinterObject(&r.printer);
+    const int w = r.label->Width();
+    const int expectedLeft = alignment == TAlignment::taLeftJustify    ? designLeft
+                             : alignment == TAlignment::taRightJustify ? designLeft + designWidth - w
+                                                                       : designLeft + (designWidth - w) / 2;
+    EXPECT_EQ(r.label->Left(), expectedLeft) << static_cast<int>(alignment) << ": the bounds of the last print";
+  }
 }
 
 // A label on the report itself prints on every page from its first line and never

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "output/Printer.h"
+#include "platform/data/DataSet.h"
 #include "platform/graphics/MetafilePlayer.h"
+#include "tests/engine/DataReport.h"
 #include "tests/engine/EngineTesting.h"
 
 namespace {
@@ -115,6 +119,86 @@ std::vector<std::string> PatBlts(TVXPrinter& printer) {
   for (const std::string& line : DumpMetafile(*page))
     if (line.rfind("PATBLT", 0) == 0) out.push_back(line);
   return out;
+}
+
+// A run that fails while every kind of text is going on over a page (its page header
+// raises on page 2) leaves nothing behind: the next run prints what a fresh report prints.
+TEST(Printable, ARunThatFailedMidTextLeavesTheNextRunFresh) {
+  using engine_test::TDataReport;
+  std::string words;
+  for (int i = 1; i <= 150; ++i) words += (i > 1 ? " w" : "w") + std::to_string(i);
+  // Each places one stretching text of the words on the detail band, one word a line.
+  using TPlace = std::function<void(TDataReport&, TVXBand*)>;
+  auto narrow = [](TDataReport& r, TVXCustomLabel* text) {
+    text->SetAutoSize(false);
+    text->SetAutoStretch(true);
+    text->Size().SetWidth(r.MeasureTextWidth(text->Font(), "w888") * 254 / 96);
+  };
+  auto dataSet = [&](TDataReport& r, TFieldType type) {
+    auto rows = std::make_shared<TDataSnapshot>();
+    rows->AddColumn("BODY", type);
+    rows->SetText(rows->AddRow(), 0, words);
+    auto* data = new TSnapshotDataSet(&r);
+    data->SetSnapshot(rows);
+    data->Open();
+    r.SetDataSet(data);
+    return data;
+  };
+  const struct {
+    const char* name;
+    TPlace place;
+  } rows[] = {
+      {"Label", [&](TDataReport& r, TVXBand* b) { narrow(r, r.Label(b, words)); }},
+      {"Memo",
+       [&](TDataReport& r, TVXBand* b) {
+         auto* memo = r.On<TVXMemo>(b);
+         TStringList lines;
+         lines.SetText(words);
+         memo->SetLines(lines);
+         narrow(r, memo);
+       }},
+      {"StringField", [&](TDataReport& r, TVXBand* b) { narrow(r, r.Field(b, dataSet(r, TFieldType::ftString), "BODY")); }},
+      {"MemoField", [&](TDataReport& r, TVXBand* b) { narrow(r, r.Field(b, dataSet(r, TFieldType::ftMemo), "BODY")); }},
+      // A string value holds 255 bytes: larger letters fill the pages.
+      {"Expression",
+       [&](TDataReport& r, TVXBand* b) {
+         TVXExpr* e = r.Expr(b, "'" + words + "'");
+         e->Font().SetSize(20);
+         narrow(r, e);
+       }},
+      {"RichText",
+       [&](TDataReport& r, TVXBand* b) {
+         auto* rich = r.On<TVXRichText>(b);
+         rich->Size().SetWidth(100);
+         rich->SetAutoStretch(true);
+         rich->Lines().SetText(words);
+       }},
+  };
+  for (const auto& row : rows) {
+    bool raise = false;
+    auto make = [&](TDataReport& r) {
+      TVXBand* header = r.Band(TVXBandType::rbPageHeader, "Header");
+      header->BeforePrint.Handler = [&](TVXCustomBand*, bool&) {
+        if (raise && r.Run().PageCounter == 2) throw Exception("no page 2");
+      };
+      row.place(r, r.Band(TVXBandType::rbDetail, "Detail"));
+    };
+    TDataReport fresh;
+    make(fresh);
+    fresh.Make();
+    const std::vector<std::string> expected = fresh.AllTexts();
+    ASSERT_GE(fresh.Printer().PageCount(), 2) << row.name;
+    ASSERT_FALSE(expected.empty()) << row.name;
+    EXPECT_EQ(expected.front().substr(0, 3), "w1 ") << row.name;
+
+    TDataReport r;
+    make(r);
+    raise = true;
+    EXPECT_THROW(r.Make(), Exception) << row.name;
+    raise = false;
+    r.Make();
+    EXPECT_EQ(r.AllTexts(), expected) << row.name;
+  }
 }
 
 TEST(Printable, TheBasePrintsItsFrameRoundTheDeviceRectangleOnFinalPassesOnly) {

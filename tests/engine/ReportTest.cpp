@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/ComponentStreaming.h"
 #include "tests/engine/ScriptedReport.h"
 
 namespace {
@@ -91,6 +94,52 @@ TEST(Report, TheBandOrderFollowsTypesControllerAndChains) {
   EXPECT_EQ(report.BandAt(5), nullptr);
 }
 
+// Bands that own bands: freeing one frees the ones it owns, which the report must not free
+// again, whichever way they stand in its list.
+TEST(Report, BandsOwnedByOtherBandsFreeWithTheReport) {
+  struct Row {
+    const char* name;
+    std::function<void(TLumbrel&)> make;
+  };
+  auto on = [](TLumbrel& report, TVXCustomBand* band) {
+    band->SetParent(&report);
+    return band;
+  };
+  const Row rows[] = {
+      {"OwnedByAnEarlierBand",
+       [&](TLumbrel& r) { on(r, new TVXBand(on(r, new TVXBand(&r)))); }},
+      {"OwnedByALaterBand",
+       [&](TLumbrel& r) {
+         auto* owner = new TVXBand(&r);
+         on(r, new TVXBand(owner));
+         on(r, owner);
+       }},
+      {"AChainOfOwners",
+       [&](TLumbrel& r) { on(r, new TVXBand(on(r, new TVXBand(on(r, new TVXBand(&r)))))); }},
+      {"AChildBandOwnedByItsParent",
+       [&](TLumbrel& r) {
+         TVXCustomBand* parent = on(r, new TVXBand(&r));
+         auto* child = new TVXChildBand(parent);
+         on(r, child);
+         child->SetParentBand(parent);
+       }},
+      {"OwnedByAPrintableOfAnotherBand",
+       [&](TLumbrel& r) {
+         auto* printable = new engine_test::TPlainPrintable(&r);
+         printable->SetParent(on(r, new TVXBand(&r)));
+         on(r, new TVXBand(printable));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TComponent owner(nullptr);
+    auto* report = new TLumbrel(&owner);
+    row.make(*report);
+    delete report;
+    EXPECT_EQ(owner.ComponentCount(), 0);
+  }
+}
+
 TEST(Report, NewBandsAreNamedAndTheFirstOfATypeServes) {
   TComponent owner(nullptr);
   auto* report = new TLumbrel(&owner);
@@ -113,6 +162,46 @@ TEST(Report, NewBandsAreNamedAndTheFirstOfATypeServes) {
   EXPECT_TRUE(alone.BandOrder().empty());
   alone.Bands().Set(5, true);
   EXPECT_TRUE(alone.BandOrder().empty());
+}
+
+// The text a report is written as: the settings its stored definitions always carry, and
+// no reference to a data set without a name, which could not be read back.
+TEST(Report, WrittenTextCarriesItsSettingsAndNoUnnamedReference) {
+  TLumbrel fresh(nullptr);
+  const std::string text = WriteComponentText(fresh);
+  for (const char* line : {"Options = [FirstPageHeader, LastPageFooter]", "PrintIfEmpty = True", "SnapToGrid = True",
+                           "Zoom = 100"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(text.find("ShowProgress"), std::string::npos) << "stored only when False";
+  fresh.SetShowProgress(false);
+  EXPECT_NE(WriteComponentText(fresh).find("ShowProgress = False"), std::string::npos);
+
+  for (const TClassInfo* c : {&TVXBand::StaticClass(), &TVXDBText::StaticClass(), &TVXSubDetail::StaticClass(),
+                              &TVXDBRichText::StaticClass()})
+    RegisterClass(*c);
+  TComponent elsewhere(nullptr);
+  auto* unnamed = new TSnapshotDataSet(&elsewhere);
+  TLumbrel report(nullptr);
+  report.SetName("Report");
+  report.SetDataSet(unnamed);
+  auto* detail = report.AddBandOfType(TVXBandType::rbDetail);
+  auto* field = new TVXDBText(&report);
+  field->SetName("Field");
+  field->SetParent(detail);
+  field->SetDataSet(unnamed);
+  auto* rich = new TVXDBRichText(&report);
+  rich->SetName("Rich");
+  rich->SetParent(detail);
+  rich->SetDataSet(unnamed);
+  auto* sub = new TVXSubDetail(&report);
+  sub->SetName("Sub");
+  sub->SetParent(&report);
+  sub->SetDataSet(unnamed);
+  const std::string written = WriteComponentText(report);
+  EXPECT_EQ(written.find("DataSet"), std::string::npos) << written;
+  TLumbrel back(nullptr);
+  EXPECT_NO_THROW(engine_test::ReadInto(back, written)) << written;
+  EXPECT_TRUE(back.FindComponent("Sub"));
 }
 
 TEST(Report, LayoutOfTheHostsPage) {

@@ -88,6 +88,43 @@ TEST(RichTextGeneration, TheSampleGoesOnAtThePrintablesTopOnPage2) {
   EXPECT_TRUE(r.Run().Idle);
 }
 
+// A rich text beside a label that stretches the band to the end of page 1 first: on every
+// page the rich text prints just what it prints there alone.
+TEST(RichTextGeneration, BesideAStretchingLabelItPrintsAsAlone) {
+  std::string words, lines;
+  for (int i = 1; i <= 600; ++i) words += "r" + std::to_string(i) + " ";
+  for (int i = 1; i <= 90; ++i) lines += (i > 1 ? "\r" : "") + ("a" + std::to_string(i));
+  auto richPages = [&](bool withLabel) {
+    TRichReport r;
+    TVXBand* detail = r.Band(TVXBandType::rbDetail, 100);
+    auto* label = new TVXLabel(&r);
+    label->SetParent(detail);
+    label->SetAutoSize(false);
+    label->Size().ChangeUnits(TVXUnit::Native);
+    label->Size().SetLeft(450);
+    label->Size().SetWidth(200);
+    label->Size().SetHeight(40);
+    label->SetAutoStretch(true);
+    label->SetCaption(lines);
+    label->SetEnabled(withLabel);
+    TVXRichText* rich = r.RichOn(detail, 0, 50);
+    rich->Size().SetWidth(300);
+    rich->Lines().SetText(words);
+    r.Open("");
+    r.Generate(false);
+    std::vector<Texts> pages;
+    for (const Texts& page : r.PageTexts()) {
+      pages.emplace_back();
+      for (const std::string& t : page)
+        if (!t.empty() && t[0] == 'r') pages.back().push_back(t);
+    }
+    return pages;
+  };
+  const std::vector<Texts> alone = richPages(false);
+  ASSERT_GE(alone.size(), 2u);
+  EXPECT_EQ(richPages(true), alone);
+}
+
 TEST(RichTextGeneration, NoEndlessPages) {
   struct Row {
     const char* name;
