@@ -55,9 +55,10 @@ shoot page-2
 xdotool key ctrl+Next
 wait_for "'Page 30 of 30' page 30" 50
 shoot page-30
+# Page 1 was shown before: Home must show it again.
+seen=$(lines_matching "'Page 1 of 30' page 1 zoom")
 xdotool key Home
-wait_for "'Page 1 of 30' page 1 zoom" 50
-grep -c "'Page 1 of 30' page 1" "$work/app.log" | grep -v '^1$' >/dev/null || fail "Home did not come back to page 1"
+wait_for_beyond "'Page 1 of 30' page 1 zoom" "$seen" 50
 shoot home
 
 # The zoom buttons, clicked where the tool bar has them (after the divider: fit, 100%,
