@@ -101,8 +101,18 @@ class TProgram {
     }
     // Once the window manager has maximized it, so that the places said stay.
     const bool placed = w && w->Showing() && (w->Peer()->windowState() & Qt::WindowMaximized) && w->ClientWidth() > 900;
-    if (placed && !ready_ && report_->Run().Idle.load() && w->Printer() &&
-        w->Printer()->Status() == TVXPrinterStatus::Finished) {
+    const bool idle = report_->Run().Idle.load();
+    const bool finished = w && w->Printer() && w->Printer()->Status() == TVXPrinterStatus::Finished;
+    if (!ready_) {
+      // What the program still waits for, said when it changes: a script that times out
+      // shows which of them never came.
+      const std::string waiting = Format("waiting: window %d, maximized %d, width %d, idle %d, finished %d",
+                                         w ? 1 : 0, placed ? 1 : 0, w ? w->ClientWidth() : 0, idle ? 1 : 0,
+                                         finished ? 1 : 0);
+      if (waiting != waiting_) Say(waiting);
+      waiting_ = waiting;
+    }
+    if (placed && !ready_ && idle && finished) {
       ready_ = true;
       if (mode_ == "export-close")
         Say("ready close " + At(*w->ExitButton) + " save " + At(*w->SaveReport));
@@ -160,6 +170,7 @@ class TProgram {
   TSnapshotDataSet* data_ = nullptr;
   TLumbrel* report_ = nullptr;
   std::unique_ptr<TVXPrinter> own_;
+  std::string waiting_;
   bool watched_ = false, ready_ = false, printing_ = false, exportSaid_ = false, printSaid_ = false;
   int exportedRows_ = 0, printedPages_ = 0;
 };

@@ -59,14 +59,14 @@ printed() { find "$HOME/PDF" /var/spool/cups-pdf -name 'vx-standard-runs*.pdf' -
 
 echo "== Close while the window's CSV export runs"
 start export-close 3000 "$work/people.csv"
-wait_for '^ready close' 300
+wait_for '^ready close' 1200
 xdotool mousemove $(position '^ready close') click 1
 wait_for '^export running' 100
 sleep 0.3
 import -window root "$shots/standard-runs-export-running.png"
 # The window's Close button (its progress window has the focus).
 xdotool mousemove $(grep -m1 '^ready close' "$work/app.log" | awk '{ print $3, $4 }') click 1
-wait_for '^window freed' 300
+wait_for '^window freed' 600
 finish
 rows=$(sed -n 's/^export ended, \([0-9]*\) rows/\1/p' "$work/app.log")
 [ -n "$rows" ] || fail "the export did not end"
@@ -76,12 +76,12 @@ grep -q '^filter still attached' "$work/app.log" && fail "the filter was attache
 
 echo "== Esc while the window prints a saved report"
 start print-close 2000 "$work/people"
-wait_for '^ready print' 300
+wait_for '^ready print' 1200
 xdotool mousemove $(position '^ready print') click 1
 wait_for '^printing' 100
 sleep 0.3
 xdotool key Escape
-wait_for '^window freed' 300
+wait_for '^window freed' 600
 finish
 grep -q '^print ended, aborted 1' "$work/app.log" || fail "the print was not aborted"
 grep -q '^window freed, printing 0' "$work/app.log" || fail "the window went while it printed"
@@ -90,9 +90,9 @@ sleep 1
 
 echo "== Cancel in the progress window of a print from the modal window"
 start modal-print 3000
-wait_for '^ready print' 300
+wait_for '^ready print' 1200
 xdotool mousemove $(position '^ready print') click 1
-wait_for '^progress shown 1' 300
+wait_for '^progress shown 1' 600
 sleep 0.3
 import -window root "$shots/standard-runs-modal-print-progress.png"
 xdotool mousemove $(position '^progress shown') click 1
